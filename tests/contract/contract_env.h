@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "support/text.h"
 #include "svcctl/service_controller.h"
@@ -26,6 +27,11 @@ Text UniqueServiceName(const char* stem);
 
 // Lets time pass: the virtual clock on the simulator, a sleep on Windows.
 void LetTimePass(uint32_t milliseconds);
+
+// The names the manager stored as the service's dependencies, read where it
+// keeps them (on Windows the service's registry key, since the real
+// manager's configuration query does not give them back under Wine).
+std::vector<Text> StoredDependencies(const Text& name);
 
 // Shared ----------------------------------------------------------------------
 

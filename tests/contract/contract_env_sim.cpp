@@ -1,6 +1,7 @@
 // The contract's platform on the simulator: the test service is a simulated
 // service program at a fixed path that reads the same options as the
 // Windows test service.
+#include <optional>
 #include <string>
 
 #include "contract_env.h"
@@ -43,5 +44,10 @@ Text UniqueServiceName(const char* stem) {
 }
 
 void LetTimePass(uint32_t milliseconds) { sim::AdvanceClock(milliseconds); }
+
+std::vector<Text> StoredDependencies(const Text& name) {
+  std::optional<sim::ServiceSnapshot> service = sim::FindService(name);
+  return service ? service->dependencies : std::vector<Text>();
+}
 
 }  // namespace contract

@@ -33,4 +33,21 @@ Text UniqueServiceName(const char* stem) {
 
 void LetTimePass(uint32_t milliseconds) { Sleep(milliseconds); }
 
+std::vector<Text> StoredDependencies(const Text& name) {
+  const Text key = "System\\CurrentControlSet\\Services\\" + name;
+  DWORD size = 0;
+  if (RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), "DependOnService", RRF_RT_REG_MULTI_SZ, nullptr, nullptr,
+                   &size) != ERROR_SUCCESS) {
+    return {};
+  }
+  std::vector<char> list(size + 2, '\0');
+  if (RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), "DependOnService", RRF_RT_REG_MULTI_SZ, nullptr, list.data(),
+                   &size) != ERROR_SUCCESS) {
+    return {};
+  }
+  std::vector<Text> names;
+  for (const char* entry = list.data(); *entry; entry += lstrlenA(entry) + 1) names.emplace_back(entry);
+  return names;
+}
+
 }  // namespace contract

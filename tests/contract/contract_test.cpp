@@ -125,14 +125,26 @@ TEST_F(ServiceContract, CreateTakesTypeStartTypeInteractiveAndDescription) {
   }
 }
 
-TEST_F(ServiceContract, CreateWithDependenciesSucceeds) {
+TEST_F(ServiceContract, CreateStoresTheDependencyListWhetherTheCallerClosedItOrNot) {
   Text first = NewService("dep_a");
   Text second = NewService("dep_b");
-  Text name = GuardedName("dependent");
-  // The library closes the list; the caller may end it or not.
-  EXPECT_TRUE(services_.Create(name, DisplayNameOf(name), contract::TestServiceBinaryPath(), "", false,
-                               std::nullopt, std::nullopt, first + '\0' + second));
-  EXPECT_TRUE(services_.Exists(name));
+  // The platform reads the list up to an empty name: the library closes it.
+  for (const Text& list : {first + '\0' + second, first + '\0' + second + '\0', first}) {
+    Text name = GuardedName("dependent");
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(services_.Create(name, DisplayNameOf(name), contract::TestServiceBinaryPath(), "", false,
+                                 std::nullopt, std::nullopt, list));
+    const std::vector<Text> expected =
+        list == first ? std::vector<Text>{first} : std::vector<Text>{first, second};
+    const std::vector<Text> stored = contract::StoredDependencies(name);
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.front(), first);
+#if VEMTRA_CONTRACT_SIM
+    // Wine's manager keeps the first name and stores bytes of its own after
+    // it, however the list was closed; the whole list is checked here.
+    EXPECT_EQ(stored, expected);
+#endif
+  }
 }
 
 TEST_F(ServiceContract, CreateRefusesBadRequestsWithTheManagersCodes) {
@@ -404,19 +416,35 @@ TEST_F(ServiceContract, AccountNameLabelsTheWellKnownAccounts) {
     Text account;
     Text password;
     Text label;
+    Text recordText;  // what the listings show: the upper-cased name where no label fits
   };
   const Case cases[] = {
-      {"local_service", "NT AUTHORITY\\LocalService", "", "本地服务"},
-      {"network_service", "NT AUTHORITY\\NetworkService", "", "网络服务"},
-      {"local_system", "LocalSystem", "", "本地系统"},
-      {"user", ".\\VemtraUser", "secret", ""},
+      {"local_service", "NT AUTHORITY\\LocalService", "", "本地服务", "本地服务"},
+      {"network_service", "NT AUTHORITY\\NetworkService", "", "网络服务", "网络服务"},
+      {"local_system", "LocalSystem", "", "本地系统", "本地系统"},
+      {"user", ".\\VemtraUser", "secret", "", ".\\VEMTRAUSER"},
   };
+  std::vector<Text> names;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stem);
     Text name = GuardedName(c.stem);
+    names.push_back(name);
     ASSERT_TRUE(services_.Create(name, DisplayNameOf(name), contract::TestServiceBinaryPath(), "", false,
                                  std::nullopt, std::nullopt, "", c.account, c.password));
     EXPECT_EQ(services_.GetAccountName(name), c.label);
+  }
+  std::vector<ServiceRecord> records;
+  std::vector<ServiceRecordEx> recordsEx;
+  ASSERT_GT(services_.EnumerateServices(3, records), 0);
+  ASSERT_GT(services_.EnumerateServicesEx(3, recordsEx), 0);
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(cases[i].stem);
+    const ServiceRecord* record = FindRecord(records, names[i]);
+    const ServiceRecordEx* recordEx = FindRecord(recordsEx, names[i]);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(recordEx, nullptr);
+    EXPECT_EQ(record->AccountText, cases[i].recordText);
+    EXPECT_EQ(recordEx->AccountText, cases[i].recordText);
   }
 }
 
@@ -801,7 +829,7 @@ TEST_F(SimOnlyDependents, StopDependentsSpendsAtMost30SecondsThenStillStopsTheRe
   }
 }
 
-TEST_F(SimOnlyDependents, CreateRecordsTheDependencyList) {
+TEST_F(SimOnlyDependents, DependentsAreListedUnderEachServiceTheyDependOn) {
   Text first = NewService("list_first");
   Text second = NewService("list_second");
   Text name = NewDependent("list_dependent", first + '\0' + second + '\0', TestServiceOptions());
@@ -810,9 +838,6 @@ TEST_F(SimOnlyDependents, CreateRecordsTheDependencyList) {
     ASSERT_EQ(services_.EnumerateDependents(dependency, records), 1);
     EXPECT_EQ(records[0].Name, name);
   }
-  std::optional<sim::ServiceSnapshot> snapshot = sim::FindService(name);
-  ASSERT_TRUE(snapshot);
-  EXPECT_EQ(snapshot->dependencies, (std::vector<Text>{first, second}));
 }
 
 #endif  // VEMTRA_CONTRACT_SIM

@@ -2,6 +2,8 @@
 // simulated file system.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/controls.h"
 #include "app/main_window.h"
 #include "app/program_state.h"
@@ -19,7 +21,7 @@ class BundleDetection : public MainWindowTest {
   void Make(const Text& windowsPath) { sim::CreateDirectories(windowsPath); }
 
   // Both layouts' folders for a root.
-  void MakeLayoutFrom8(const Text& root, std::initializer_list<const char*> mysqlVersions = {"5.7.26"}) {
+  void MakeLayoutFrom8(const Text& root, const std::vector<const char*>& mysqlVersions = {"5.7.26"}) {
     Make(root + "\\Extensions\\Apache2.4.39");
     for (const char* version : mysqlVersions) Make(root + "\\Extensions\\mysql" + version);
   }
@@ -130,10 +132,26 @@ TEST_F(BundleDetection, LayoutBefore8WithoutItsApacheFolder) {
 }
 
 TEST_F(BundleDetection, FirstMySqlVersionInListOrderIsTaken) {
-  MakeLayoutFrom8("C:\\vemtra_pro", {"8.0.12", "5.5.29"});
-  Window().Open();
-  EXPECT_EQ(State().MySqlDir, "C:\\vemtra_pro\\Extensions\\mysql5.5.29");
-  EXPECT_EQ(Model().Content(组合框mysql版本), "5.7.26");
+  struct Case {
+    const char* root;
+    std::vector<const char*> versions;
+    const char* expected;
+  };
+  // Every one of the five versions is probed, the last one too.
+  const Case cases[] = {
+      {"C:\\vemtra_pro", {"8.0.12", "5.5.29"}, "C:\\vemtra_pro\\Extensions\\mysql5.5.29"},
+      {"D:\\vemtra_pro", {"8.0.12"}, "D:\\vemtra_pro\\Extensions\\mysql8.0.12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root);
+    MakeLayoutFrom8(c.root, c.versions);
+    State().BundleRoot = c.root;
+    ResolveApacheDir();
+    ResolveMySqlDir();
+    EXPECT_EQ(State().MySqlDir, c.expected);
+    EXPECT_EQ(Model().Caption(标签2), c.expected);
+    EXPECT_EQ(Model().Content(组合框mysql版本), "5.7.26");
+  }
 }
 
 TEST_F(BundleDetection, NoneOfTheFiveMySqlFoldersEnablesTheList) {
@@ -211,12 +229,17 @@ TEST_F(BundleDetection, BrowsingForApacheAndMySqlFolders) {
   EXPECT_EQ(sim::FolderPrompts().back(), "选择MySQL安装位置");
   EXPECT_EQ(Model().Caption(标签2), "E:\\db");
 
-  // With a bundle found, the derivation that follows writes its own result.
+  // With a bundle found, the derivation that follows each choice writes
+  // its own result.
   MakeLayoutFrom8("C:\\vemtra_pro");
   DetectBundleRoot();
   sim::QueueFolderChoice("E:\\apache");
   Window().Click(按钮1);
   EXPECT_EQ(Model().Caption(标签1), "C:\\vemtra_pro\\Extensions\\Apache2.4.39");
+  sim::QueueFolderChoice("E:\\db");
+  Window().Click(按钮2);
+  EXPECT_EQ(Model().Caption(标签2), "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
+  EXPECT_EQ(State().MySqlDir, "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Start and end of the program on the headless window.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/controls.h"
 #include "app/main_window.h"
 #include "app/program.h"
@@ -22,6 +24,19 @@ class ProgramLifecycle : public SimulatedMachine {
     SimulatedMachine::TearDown();
   }
 
+  // Runs the program with `script` standing for the user. Assertions inside
+  // the script count only if it runs: the test fails when it does not.
+  int StartProgramWith(const std::function<void(sim::HeadlessWindow&)>& script) {
+    bool ran = false;
+    sim::SetWindowScript([&](sim::HeadlessWindow& window) {
+      ran = true;
+      script(window);
+    });
+    const int code = ProgramStart();
+    EXPECT_TRUE(ran) << "the window never ran its script";
+    return code;
+  }
+
   // A service program that runs until told to stop.
   void InstallRunningService(const Text& name) {
     sim::RegisterServiceProgram("C:\\svc.exe", [](const Text&) { return sim::ServiceBehaviour(); });
@@ -33,9 +48,7 @@ class ProgramLifecycle : public SimulatedMachine {
 
 TEST_F(ProgramLifecycle, RunsTheWindowAndReleasesEverythingAtExit) {
   sim::CreateDirectories("C:\\vemtra_pro\\Extensions\\Apache2.4.39");
-  bool ran = false;
-  sim::SetWindowScript([&](sim::HeadlessWindow& window) {
-    ran = true;
+  const int code = StartProgramWith([&](sim::HeadlessWindow& window) {
     ASSERT_NE(State().Services, nullptr);
     EXPECT_EQ(&window.Model(), &MainWindow());
     EXPECT_EQ(window.Model().Period(时钟1), 1000);  // the created event has run
@@ -44,8 +57,7 @@ TEST_F(ProgramLifecycle, RunsTheWindowAndReleasesEverythingAtExit) {
     window.RunFor(1000);
     EXPECT_EQ(window.TicksRaised(), 1);
   });
-  EXPECT_EQ(ProgramStart(), 0);
-  EXPECT_TRUE(ran);
+  EXPECT_EQ(code, 0);
 
   ProgramState& state = State();
   EXPECT_EQ(state.Services, nullptr);
@@ -57,8 +69,7 @@ TEST_F(ProgramLifecycle, RunsTheWindowAndReleasesEverythingAtExit) {
 }
 
 TEST_F(ProgramLifecycle, ClosedRightAwayWithoutABundle) {
-  sim::SetWindowScript([](sim::HeadlessWindow&) {});
-  EXPECT_EQ(ProgramStart(), 0);
+  EXPECT_EQ(StartProgramWith([](sim::HeadlessWindow&) {}), 0);
   EXPECT_EQ(State().Services, nullptr);
   EXPECT_TRUE(State().BundleRoot.empty());
   EXPECT_EQ(State().MySqlPrevIndex, 0);
@@ -68,26 +79,24 @@ TEST_F(ProgramLifecycle, EndingTheProgramLeavesRunningServicesRunning) {
   InstallRunningService("Apache2.4");
   InstallRunningService("MySQL");
   sim::CreateDirectories("C:\\vemtra_pro\\Extensions");
-  sim::SetWindowScript([](sim::HeadlessWindow& window) { window.RunFor(1000); });
-  ProgramStart();
+  StartProgramWith([](sim::HeadlessWindow& window) { window.RunFor(1000); });
   EXPECT_EQ(sim::FindService("Apache2.4")->state, scm::kRunning);
   EXPECT_EQ(sim::FindService("MySQL")->state, scm::kRunning);
   for (const sim::Request& request : sim::Requests()) EXPECT_EQ(request.what, "start") << request.service;
 
   // A new start of the program shows both running at its first tick.
   ResetProgramState();
-  sim::SetWindowScript([](sim::HeadlessWindow& window) {
+  StartProgramWith([](sim::HeadlessWindow& window) {
     window.RunFor(1000);
     EXPECT_EQ(window.Model().Checked(选择框Apache), 1);
     EXPECT_EQ(window.Model().Checked(选择框MySQL), 1);
     EXPECT_EQ(window.Model().Caption(透明标签1), "服务已启动");
   });
-  ProgramStart();
 }
 
 TEST_F(ProgramLifecycle, PreviousIndexStaysZeroUntilTheListOpens) {
   sim::CreateDirectories("C:\\vemtra_pro\\Extensions\\mysql5.7.26");
-  sim::SetWindowScript([](sim::HeadlessWindow& window) {
+  StartProgramWith([](sim::HeadlessWindow& window) {
     window.Pick(组合框mysql版本, 2);  // from the keyboard, the list never opened
     EXPECT_EQ(State().MySqlPrevIndex, 0);
     window.OpenList(组合框mysql版本);
@@ -96,7 +105,6 @@ TEST_F(ProgramLifecycle, PreviousIndexStaysZeroUntilTheListOpens) {
     window.OpenList(组合框mysql版本);
     EXPECT_EQ(State().MySqlPrevIndex, 0);
   });
-  ProgramStart();
 }
 
 }  // namespace

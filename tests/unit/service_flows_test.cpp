@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/controls.h"
 #include "app/main_window.h"
@@ -284,8 +286,17 @@ TEST_F(ServiceFlows, ConfirmedRemovalStopsAndDeletesBoth) {
   OpenWindow();
   Window().RunFor(1000);
   sim::QueueMessageAnswer(kAnswerOk, 2500);  // the box stays open: ticks go on
+  const size_t requestsBefore = sim::Requests().size();
   Window().Click(按钮7);
   EXPECT_EQ(Window().TicksRaised(), 3);
+  // Each service is asked to stop before it is marked for deletion.
+  std::vector<std::pair<Text, Text>> removal;
+  for (size_t i = requestsBefore; i < sim::Requests().size(); ++i) {
+    const sim::Request& request = sim::Requests()[i];
+    if (request.what == "stop" || request.what == "delete") removal.emplace_back(request.service, request.what);
+  }
+  EXPECT_EQ(removal, (std::vector<std::pair<Text, Text>>{
+                         {"Apache2.4", "stop"}, {"Apache2.4", "delete"}, {"MySQL", "stop"}, {"MySQL", "delete"}}));
   EXPECT_FALSE(ServiceController().Exists("Apache2.4"));
   EXPECT_FALSE(ServiceController().Exists("MySQL"));
   EXPECT_EQ(Status(), "MySQL服务未安装");

@@ -57,7 +57,9 @@ struct Manager {
   std::set<HandleData*> handles;
   std::vector<std::pair<Text, ServiceProgram>> programs;
   std::vector<std::pair<Text, uint32_t>> refusedRights;
+  std::vector<std::pair<Text, uint32_t>> grantedRights;
   std::vector<Request> requests;
+  std::vector<Open> opens;
   Rights rights = Rights::Administrator;
   uint64_t callCost = 0;
   uint32_t lastError = 0;
@@ -359,6 +361,8 @@ void SetRights(Rights rights) { TheManager().rights = rights; }
 
 void RefuseServiceAccess(const Text& name, uint32_t rights) { TheManager().refusedRights.emplace_back(name, rights); }
 
+void GrantServiceAccess(const Text& name, uint32_t rights) { TheManager().grantedRights.emplace_back(name, rights); }
+
 void SetCallCost(uint64_t milliseconds) { TheManager().callCost = milliseconds; }
 
 std::optional<ServiceSnapshot> FindService(const Text& name) {
@@ -392,6 +396,8 @@ int OpenHandleCount() { return static_cast<int>(TheManager().handles.size()); }
 
 const std::vector<Request>& Requests() { return TheManager().requests; }
 
+const std::vector<Open>& Opens() { return TheManager().opens; }
+
 void ResetServiceManager() {
   for (HandleData* data : TheManager().handles) delete data;
   TheManager() = Manager();
@@ -419,6 +425,7 @@ bool CloseRawHandle(void* raw) {
 Handle OpenManager(uint32_t access) {
   Call();
   Manager& manager = TheManager();
+  manager.opens.push_back({Text(), access});
   uint32_t rights = MapManagerRights(access);
   if (manager.rights == Rights::None) return FailHandle(kErrorAccessDenied);
   if (manager.rights == Rights::User && (rights & ~kUserManagerRights)) return FailHandle(kErrorAccessDenied);
@@ -429,12 +436,17 @@ Handle OpenManager(uint32_t access) {
 
 Handle OpenService(const Handle& manager, const Text& name, uint32_t access) {
   Call();
+  TheManager().opens.push_back({name, access});
   if (!ValidHandle(manager, true)) return FailHandle(kErrorInvalidHandle);
   if (uint32_t error = NameError(name)) return FailHandle(error);
   std::shared_ptr<Service> service = Lookup(name);
   if (!service) return FailHandle(kErrorServiceDoesNotExist);
   uint32_t rights = MapServiceRights(access);
-  if (TheManager().rights == Rights::User && (rights & ~kUserServiceRights)) return FailHandle(kErrorAccessDenied);
+  uint32_t userRights = kUserServiceRights;
+  for (const auto& [grantedName, granted] : TheManager().grantedRights) {
+    if (SameName(grantedName, name)) userRights |= granted;
+  }
+  if (TheManager().rights == Rights::User && (rights & ~userRights)) return FailHandle(kErrorAccessDenied);
   for (const auto& [refusedName, refused] : TheManager().refusedRights) {
     if (SameName(refusedName, name) && (rights & refused)) return FailHandle(kErrorAccessDenied);
   }
@@ -446,12 +458,20 @@ Handle OpenService(const Handle& manager, const Text& name, uint32_t access) {
 
 Handle CreateService(const Handle& manager, const NewService& request) {
   Call();
+  TheManager().opens.push_back({request.name, request.desiredAccess});
   HandleData* data = ValidHandle(manager, true);
   if (!data) return FailHandle(kErrorInvalidHandle);
   if (!(data->granted & kManagerCreateService)) return FailHandle(kErrorAccessDenied);
   if (uint32_t error = NameError(request.name)) return FailHandle(error);
   if (!IsValidName(request.name)) return FailHandle(kErrorInvalidName);
   if (request.binaryPath.empty()) return FailHandle(kErrorInvalidAddress);
+  // The platform reads the dependency list up to an empty name, which the
+  // text's own terminator supplies only when its last name ends in a NUL.
+  // The real manager would read on past the end of an unclosed list; the
+  // simulation refuses it.
+  if (!request.dependencies.empty() && request.dependencies.back() != '\0') {
+    return FailHandle(kErrorInvalidParameter);
+  }
   if (!IsValidServiceType(request.serviceType) || !IsValidStartType(request.startType, request.serviceType)) {
     return FailHandle(kErrorInvalidParameter);
   }

@@ -41,6 +41,11 @@ void SetRights(Rights rights);
 // them fails with 5.
 void RefuseServiceAccess(const Text& name, uint32_t rights);
 
+// The service grants these rights to every caller on top of what the
+// caller's rights allow: an ordinary user who may start and stop one
+// service, say, while the manager still grants that user only reading.
+void GrantServiceAccess(const Text& name, uint32_t rights);
+
 // Virtual time that each call to the manager takes (0 by default).
 void SetCallCost(uint64_t milliseconds);
 
@@ -74,6 +79,15 @@ struct Request {
   Text what;  // "start", "stop", "pause", "continue", "delete", "config"
 };
 const std::vector<Request>& Requests();
+
+// Every open of the manager or of a service, and every creation of a
+// service, in order, with the access asked for (before generic rights are
+// mapped), whether or not it succeeded.
+struct Open {
+  Text service;  // empty for the manager
+  uint32_t access;
+};
+const std::vector<Open>& Opens();
 
 // Removes every service, handle, program and setting.
 void ResetServiceManager();

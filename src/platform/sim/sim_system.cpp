@@ -38,6 +38,7 @@ struct SystemState {
   std::deque<ScriptedChoice> choices;
   std::vector<Text> folderPrompts;
   std::vector<Text> urls;
+  int processEventsCalls = 0;
 };
 
 SystemState& System() {
@@ -83,6 +84,8 @@ void QueueFolderChoice(const Text& path, uint64_t openMilliseconds) {
 const std::vector<Text>& FolderPrompts() { return System().folderPrompts; }
 
 const std::vector<Text>& OpenedUrls() { return System().urls; }
+
+int ProcessEventsCalls() { return System().processEventsCalls; }
 
 Text ProgramOfCommandLine(const Text& commandLine) {
   size_t start = commandLine.find_first_not_of(" \t");
@@ -146,6 +149,7 @@ Text BrowseForFolder(const Text& prompt, bool /*includeFiles*/) {
 void OpenUrl(const Text& address) { sim::System().urls.push_back(address); }
 
 void ProcessEvents() {
+  ++sim::System().processEventsCalls;
   if (sim::EventPump* pump = sim::CurrentEventPump()) pump->DispatchPending();
 }
 

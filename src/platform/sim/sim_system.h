@@ -46,6 +46,9 @@ const std::vector<Text>& FolderPrompts();
 
 const std::vector<Text>& OpenedUrls();
 
+// How often ProcessEvents has been called, with a window or without one.
+int ProcessEventsCalls();
+
 // The program token of a command line, as the platform splits it: the text
 // inside leading quotes, else everything up to the first blank.
 Text ProgramOfCommandLine(const Text& commandLine);
