@@ -7,6 +7,7 @@
 #include "e2e_env.h"
 #include "program_launch.h"
 #include "window_session.h"
+#include "selected_tests.h"
 
 namespace e2e {
 
@@ -28,5 +29,5 @@ int main(int argc, char** argv) {
   window_test::g_programPath = uidriver::WindowsPathOf(argv[1]);
   e2e::g_environment.bundleProgramDir = uidriver::WindowsPathOf(argv[2]);
   e2e::g_environment.urlRecorder = uidriver::WindowsPathOf(argv[3]);
-  return RUN_ALL_TESTS();
+  return RunSelectedTests();
 }

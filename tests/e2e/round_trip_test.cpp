@@ -109,6 +109,10 @@ TEST_P(RoundTrip, AutoStartToggleAdminPageAndUninstall) {
   // Auto-start: both installers run once, straight from the tool, and both
   // services run with the binary paths the installers registered.
   ASSERT_TRUE(AutoStartBothServices(tool, failure)) << failure;
+  // The installers register the services to start on demand; the tool
+  // makes them start with Windows.
+  EXPECT_EQ(StartTypeOf(kApache), std::optional<uint32_t>(2));
+  EXPECT_EQ(StartTypeOf(kMySql), std::optional<uint32_t>(2));
   EXPECT_EQ(BinaryPathOf(kApache), ExpectedBinaryPath(bundle.Httpd(), bundle::kApacheProfile.serviceArguments));
   EXPECT_EQ(BinaryPathOf(kMySql), ExpectedBinaryPath(bundle.Mysqld(), bundle::kMySqlProfile.serviceArguments));
   const std::vector<bundle::RunRecord> httpdRuns = bundle.Runs(bundle.Httpd());

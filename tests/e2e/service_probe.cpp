@@ -34,11 +34,25 @@ bool ServiceExists(const std::string& name) { return ServiceState(name) != 0; }
 
 bool IsRunning(const std::string& name) { return ServiceState(name) == scm::kRunning; }
 
-std::optional<std::string> BinaryPathOf(const std::string& name) {
+namespace {
+
+std::optional<scm::Config> ConfigOf(const std::string& name) {
   scm::Handle service = OpenBundleService(name, scm::kServiceQueryConfig);
   scm::Config config;
   if (!service || !scm::QueryConfig(service, config)) return std::nullopt;
-  return config.binaryPath;
+  return config;
+}
+
+}  // namespace
+
+std::optional<std::string> BinaryPathOf(const std::string& name) {
+  std::optional<scm::Config> config = ConfigOf(name);
+  return config ? std::optional<std::string>(config->binaryPath) : std::nullopt;
+}
+
+std::optional<uint32_t> StartTypeOf(const std::string& name) {
+  std::optional<scm::Config> config = ConfigOf(name);
+  return config ? std::optional<uint32_t>(config->startType) : std::nullopt;
 }
 
 bool WaitForServiceState(const std::string& name, uint32_t state, DWORD timeoutMs) {

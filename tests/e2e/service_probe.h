@@ -18,6 +18,8 @@ uint32_t ServiceState(const std::string& name);
 bool ServiceExists(const std::string& name);
 bool IsRunning(const std::string& name);
 std::optional<std::string> BinaryPathOf(const std::string& name);
+// The start type (2 automatic, 3 on demand, 4 disabled), if it can be read.
+std::optional<uint32_t> StartTypeOf(const std::string& name);
 
 bool WaitForServiceState(const std::string& name, uint32_t state, DWORD timeoutMs);
 bool WaitForServiceGone(const std::string& name, DWORD timeoutMs);

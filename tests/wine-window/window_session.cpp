@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/kernel_handle.h"
+#include "selected_tests.h"
 
 namespace window_test {
 
@@ -17,7 +18,7 @@ int RunTestsOnProgram(int argc, char** argv, const char* role) {
     return 2;
   }
   g_programPath = argv[1];
-  return RUN_ALL_TESTS();
+  return RunSelectedTests();
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "support/system.h"
 #include "wine_test_support.h"
+#include "selected_tests.h"
 
 namespace {
 
@@ -406,5 +407,5 @@ TEST(Clock, UptimeFollowsTheSystemCounter) {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   wine_test::PrivateDesktop desktop("vemtra-system-tests");
-  return RUN_ALL_TESTS();
+  return RunSelectedTests();
 }
