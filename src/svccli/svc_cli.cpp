@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <ostream>
 #include <string_view>
 
 #include "svcctl/scm.h"
@@ -31,8 +30,8 @@ struct Invocation {
 };
 
 struct Io {
-  std::ostream& out;
-  std::ostream& err;
+  OutputSink& out;
+  OutputSink& err;
 };
 
 using Runner = int (*)(ServiceController&, const Invocation&, Io&);
@@ -56,7 +55,7 @@ struct Command {
 
 // Columns padded to the widest cell; in GBK a character's bytes are its
 // display width, so byte counts line them up. The last column is not padded.
-void PrintTable(std::ostream& out, const std::vector<std::vector<Text>>& rows) {
+void PrintTable(OutputSink& out, const std::vector<std::vector<Text>>& rows) {
   std::vector<size_t> widths;
   for (const auto& row : rows) {
     widths.resize(std::max(widths.size(), row.size()));
@@ -68,12 +67,12 @@ void PrintTable(std::ostream& out, const std::vector<std::vector<Text>>& rows) {
       line += row[i];
       if (i + 1 < row.size()) line += Text(widths[i] - row[i].size() + 2, ' ');
     }
-    out << line << '\n';
+    out.Line(line);
   }
 }
 
 int Fail(Io& io, const Text& message) {
-  io.err << kProgram << ": " << message << '\n';
+  io.err.Line(Text(kProgram) + ": " + message);
   return kCliFailed;
 }
 
@@ -83,7 +82,7 @@ int FailWithCode(Io& io, const Text& message) {
 }
 
 int BadUsage(Io& io, const Text& message) {
-  io.err << kProgram << ": " << message << '\n';
+  io.err.Line(Text(kProgram) + ": " + message);
   return kCliBadUsage;
 }
 
@@ -151,14 +150,14 @@ int RunList(ServiceController& services, const Invocation& invocation, Io& io) {
   }
   if (count == 0) return Fail(io, "没有列出任何服务");
   PrintTable(io.out, rows);
-  io.out << "共 " << count << " 个服务\n";
+  io.out.Line("共 " + std::to_string(count) + " 个服务");
   return kCliSucceeded;
 }
 
 int RunCount(ServiceController& services, const Invocation& invocation, Io& io) {
   int32_t count = services.CountServices(StateFilter(invocation));
   if (count == 0) return Fail(io, "没有数到任何服务");
-  io.out << count << '\n';
+  io.out.Line(std::to_string(count));
   return kCliSucceeded;
 }
 
@@ -187,7 +186,7 @@ int RunDeps(ServiceController& services, const Invocation& invocation, Io& io) {
   if (!services.Exists(name)) return FailWithCode(io, "找不到服务 " + name);
   std::vector<ServiceRecord> records;
   if (services.EnumerateDependents(name, records) == 0) {
-    io.out << "没有依赖 " << name << " 的服务\n";
+    io.out.Line("没有依赖 " + name + " 的服务");
     return kCliSucceeded;
   }
   std::vector<std::vector<Text>> rows = {{"服务名", "状态", "启动类型", "显示名称"}};
@@ -199,7 +198,7 @@ int RunDeps(ServiceController& services, const Invocation& invocation, Io& io) {
 int RunKeyName(ServiceController& services, const Invocation& invocation, Io& io) {
   Text keyName = services.GetKeyName(invocation.positionals[0]);
   if (keyName.empty()) return FailWithCode(io, "找不到显示名称为 " + invocation.positionals[0] + " 的服务");
-  io.out << keyName << '\n';
+  io.out.Line(keyName);
   return kCliSucceeded;
 }
 
@@ -207,7 +206,7 @@ int RunState(ServiceController& services, const Invocation& invocation, Io& io) 
   const Text& name = invocation.positionals[0];
   int32_t state = services.QueryState(name);
   if (state == 0) return FailWithCode(io, "读不到 " + name + " 的状态");
-  io.out << services.StateName(state) << " (" << state << ")\n";
+  io.out.Line(services.StateName(state) + " (" + std::to_string(state) + ")");
   return kCliSucceeded;
 }
 
@@ -216,7 +215,7 @@ template <bool (ServiceController::*Operation)(const Text&)>
 int RunRequest(ServiceController& services, const Invocation& invocation, Io& io, const char* verb) {
   const Text& name = invocation.positionals[0];
   if (!(services.*Operation)(name)) return FailWithCode(io, Text(verb) + " " + name + " 失败");
-  io.out << verb << "请求已接受: " << name << '\n';
+  io.out.Line(verb + Text("请求已接受: ") + name);
   return kCliSucceeded;
 }
 
@@ -254,7 +253,7 @@ int RunCreate(ServiceController& services, const Invocation& invocation, Io& io)
                        invocation.Value("--password").value_or(Text()))) {
     return FailWithCode(io, "创建 " + name + " 失败");
   }
-  io.out << "已创建服务: " << name << '\n';
+  io.out.Line("已创建服务: " + name);
   return kCliSucceeded;
 }
 
@@ -272,7 +271,7 @@ int RunSet(ServiceController& services, const Invocation& invocation, Io& io) {
   if (binaryPath && !services.SetBinaryPath(name, *binaryPath)) {
     return FailWithCode(io, "修改 " + name + " 的程序路径失败");
   }
-  io.out << "已修改服务: " << name << '\n';
+  io.out.Line("已修改服务: " + name);
   return kCliSucceeded;
 }
 
@@ -280,7 +279,7 @@ int RunStopDependents(ServiceController& services, const Invocation& invocation,
   const Text& name = invocation.positionals[0];
   if (!services.Exists(name)) return FailWithCode(io, "找不到服务 " + name);
   services.StopDependents(name);
-  io.out << "已停止依赖 " << name << " 的服务\n";
+  io.out.Line("已停止依赖 " + name + " 的服务");
   return kCliSucceeded;
 }
 
@@ -323,18 +322,18 @@ const std::vector<Command>& Commands() {
   return commands;
 }
 
-void PrintUsageLine(std::ostream& to, const Command& command) {
-  to << "用法: " << kProgram << ' ' << command.name;
-  if (*command.arguments) to << ' ' << command.arguments;
-  to << '\n';
+void PrintUsageLine(OutputSink& to, const Command& command) {
+  Text line = "用法: " + Text(kProgram) + ' ' + Text(command.name);
+  if (*command.arguments) line += Text(" ") + command.arguments;
+  to.Line(line);
 }
 
-void PrintGeneralUsage(std::ostream& to) {
-  to << "用法: " << kProgram << " 命令 [参数]   (" << kProgram << " help 列出全部命令)\n";
+void PrintGeneralUsage(OutputSink& to) {
+  to.Line("用法: " + Text(kProgram) + " 命令 [参数]   (" + kProgram + " help 列出全部命令)");
 }
 
 int RunHelp(ServiceController&, const Invocation&, Io& io) {
-  io.out << kProgram << ": 以 sc.exe 的方式查看和控制 Windows 服务\n";
+  io.out.Line(Text(kProgram) + ": 以 sc.exe 的方式查看和控制 Windows 服务");
   PrintGeneralUsage(io.out);
   std::vector<std::vector<Text>> rows;
   for (const Command& command : Commands()) {
@@ -342,7 +341,7 @@ int RunHelp(ServiceController&, const Invocation&, Io& io) {
     rows.push_back({"  " + call, command.summary});
   }
   PrintTable(io.out, rows);
-  io.out << "退出代码: 0 成功, 1 操作失败, 2 用法错误\n";
+  io.out.Line("退出代码: 0 成功, 1 操作失败, 2 用法错误");
   return kCliSucceeded;
 }
 
@@ -380,7 +379,7 @@ std::optional<Invocation> Parse(const Command& command, const std::vector<Text>&
 
 }  // namespace
 
-int RunServiceCli(const std::vector<Text>& args, std::ostream& out, std::ostream& err) {
+int RunServiceCli(const std::vector<Text>& args, OutputSink& out, OutputSink& err) {
   Io io{out, err};
   if (args.empty()) {
     BadUsage(io, "缺少命令");

@@ -2,7 +2,6 @@
 // exit codes and the exact texts it prints.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,10 +34,10 @@ class ServiceCli : public ::testing::Test {
   }
 
   CliRun Run(std::vector<Text> args) {
-    std::ostringstream out;
-    std::ostringstream err;
+    TextSink out;
+    TextSink err;
     int code = RunServiceCli(args, out, err);
-    return {code, out.str(), err.str()};
+    return {code, out.Contents(), err.Contents()};
   }
 
   ServiceController services_;

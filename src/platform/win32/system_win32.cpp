@@ -1,4 +1,6 @@
-// The system facilities on the real Windows calls (ANSI entry points).
+// The system facilities on the real Windows calls (ANSI entry points): the
+// directory test, processes, the message box, the folder chooser and the
+// shell. The message pump and the clock are in events_win32.cpp.
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -142,21 +144,3 @@ Text BrowseForFolder(const Text& prompt, bool includeFiles) {
 void OpenUrl(const Text& address) {
   ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
-
-void ProcessEvents() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));  // left for the message loop
-      return;
-    }
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
-bool IsInputWaiting() { return GetInputState() != FALSE; }
-
-uint32_t GetUptime() { return GetTickCount(); }
-
-void SleepFor(int32_t milliseconds) { Sleep(static_cast<DWORD>(std::max(milliseconds, int32_t{0}))); }

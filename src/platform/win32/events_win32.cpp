@@ -1,0 +1,26 @@
+// The message pump and the clock of the system facilities on the real
+// Windows calls: all that the service library needs of them, apart from the
+// shell, dialog and process facilities in system_win32.cpp.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "support/system.h"
+
+void ProcessEvents() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));  // left for the message loop
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+bool IsInputWaiting() { return GetInputState() != FALSE; }
+
+uint32_t GetUptime() { return GetTickCount(); }
+
+void SleepFor(int32_t milliseconds) { Sleep(static_cast<DWORD>(std::max(milliseconds, int32_t{0}))); }
