@@ -33,24 +33,24 @@ constexpr int kMySqlProbeCount = 5;
 
 void SetBundleRoot(const Text& root) {
   State().BundleRoot = root;
-  MainWindow().SetCaption(标签3, State().BundleRoot);
+  MainWindow().SetCaption(kRootLabel, State().BundleRoot);
 }
 
 void SetApacheDir(const Text& candidate) {
   State().ApacheDir = ExistingDirectoryOrEmpty(candidate);
-  MainWindow().SetCaption(标签1, State().ApacheDir);
+  MainWindow().SetCaption(kApacheDirLabel, State().ApacheDir);
 }
 
 }  // namespace
 
 void OnWindowCreated() {
   ui::ControlModel& window = MainWindow();
-  window.SetPeriod(时钟1, 1000);
+  window.SetPeriod(kStatusTimer, 1000);
   DetectBundleRoot();
   ResolveApacheDir();
   ResolveMySqlDir();
-  State().ApacheVersion = window.Content(组合框apche版本);
-  State().MySqlVersion = window.Content(组合框mysql版本);
+  State().ApacheVersion = window.Content(kApacheVersionList);
+  State().MySqlVersion = window.Content(kMySqlVersionList);
 }
 
 void DetectBundleRoot() {
@@ -69,17 +69,17 @@ void ResolveApacheDir() {
     state.LayoutSubdir = kSubdirBefore8;
     state.ApacheServiceName = kApacheServiceName;
     state.LayoutGeneration = kGenerationBefore8;
-    window.SetSelectedIndex(组合框Vemtra版本, kGenerationBefore8Index);
+    window.SetSelectedIndex(kGenerationList, kGenerationBefore8Index);
     SetApacheDir(ConcatText(state.BundleRoot, state.LayoutSubdir, "Apache"));
-    window.SetDisabled(组合框apche版本, 1);
+    window.SetDisabled(kApacheVersionList, 1);
   }
   if (IsDirectory(ConcatText(state.BundleRoot, kMarkerFrom8))) {
     state.LayoutSubdir = kSubdirFrom8;
     state.ApacheServiceName = kApacheServiceName;
     state.LayoutGeneration = kGenerationFrom8;
-    window.SetSelectedIndex(组合框Vemtra版本, kGenerationFrom8Index);
-    SetApacheDir(ConcatText(state.BundleRoot, state.LayoutSubdir, "Apache", window.Content(组合框apche版本)));
-    window.SetDisabled(组合框apche版本, 0);
+    window.SetSelectedIndex(kGenerationList, kGenerationFrom8Index);
+    SetApacheDir(ConcatText(state.BundleRoot, state.LayoutSubdir, "Apache", window.Content(kApacheVersionList)));
+    window.SetDisabled(kApacheVersionList, 0);
   }
 }
 
@@ -89,23 +89,23 @@ void ResolveMySqlDir() {
   if (CompareText(state.LayoutGeneration, kGenerationBefore8) == 0) {
     state.LayoutSubdir = kSubdirBefore8;
     state.MySqlDir = ExistingDirectoryOrEmpty(ConcatText(state.BundleRoot, state.LayoutSubdir, "mysql"));
-    window.SetCaption(标签2, state.MySqlDir);
-    window.SetDisabled(组合框mysql版本, 1);
+    window.SetCaption(kMySqlDirLabel, state.MySqlDir);
+    window.SetDisabled(kMySqlVersionList, 1);
   }
   if (CompareText(state.LayoutGeneration, kGenerationFrom8) == 0) {
     state.LayoutSubdir = kSubdirFrom8;
     for (int k = 0; k < kMySqlProbeCount; ++k) {
       Text candidate =
-          ConcatText(state.BundleRoot, state.LayoutSubdir, "mysql", window.ListItemText(组合框mysql版本, k));
+          ConcatText(state.BundleRoot, state.LayoutSubdir, "mysql", window.ListItemText(kMySqlVersionList, k));
       if (IsDirectory(candidate)) {
         state.MySqlDir = candidate;
-        window.SetCaption(标签2, state.MySqlDir);
+        window.SetCaption(kMySqlDirLabel, state.MySqlDir);
         return;
       }
     }
     state.MySqlDir.clear();
-    window.SetCaption(标签2, state.MySqlDir);
-    window.SetDisabled(组合框mysql版本, 0);
+    window.SetCaption(kMySqlDirLabel, state.MySqlDir);
+    window.SetDisabled(kMySqlVersionList, 0);
   }
 }
 
@@ -116,11 +116,11 @@ void OnBrowseRootClicked() {
 }
 
 void OnBrowseApacheClicked() {
-  MainWindow().SetCaption(标签1, BrowseForFolder("选择Apache安装位置"));
+  MainWindow().SetCaption(kApacheDirLabel, BrowseForFolder("选择Apache安装位置"));
   ResolveApacheDir();
 }
 
 void OnBrowseMySqlClicked() {
-  MainWindow().SetCaption(标签2, BrowseForFolder("选择MySQL安装位置"));
+  MainWindow().SetCaption(kMySqlDirLabel, BrowseForFolder("选择MySQL安装位置"));
   ResolveMySqlDir();
 }

@@ -14,7 +14,7 @@ constexpr const char* kAdminAddressFrom8 = "http://localhost/phpMyAdmin4.8.5/";
 constexpr const char* kAdminAddressBefore8 = "http://localhost/phpMyAdmin/";
 
 bool BothServicesShownRunning() {
-  return MainWindow().Checked(选择框Apache) == 1 && MainWindow().Checked(选择框MySQL) == 1;
+  return MainWindow().Checked(kApacheBox) == 1 && MainWindow().Checked(kMySqlBox) == 1;
 }
 
 }  // namespace

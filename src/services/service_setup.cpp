@@ -50,7 +50,7 @@ void OnAutoStartClicked() {
   }
   InstallAndStart(kMySqlServiceName, state.MySqlDir, kMySqlInstaller, kMySqlInstallArguments);
   if (services.Exists(state.ApacheServiceName) && services.Exists(kMySqlServiceName)) {
-    MainWindow().SetCaption(透明标签1, "服务已安装");
+    MainWindow().SetCaption(kStatusLine, "服务已安装");
   }
 }
 
@@ -62,6 +62,6 @@ void OnUninstallClicked() {
   services.Delete(state.ApacheServiceName);
   services.Stop(kMySqlServiceName);
   services.Delete(kMySqlServiceName);
-  if (!services.Exists(state.ApacheServiceName)) MainWindow().SetCaption(透明标签1, "Apache服务未安装");
-  if (!services.Exists(kMySqlServiceName)) MainWindow().SetCaption(透明标签1, "MySQL服务未安装");
+  if (!services.Exists(state.ApacheServiceName)) MainWindow().SetCaption(kStatusLine, "Apache服务未安装");
+  if (!services.Exists(kMySqlServiceName)) MainWindow().SetCaption(kStatusLine, "MySQL服务未安装");
 }

@@ -22,8 +22,8 @@ void ShowServiceState(const char* box, const Text& serviceName) {
   if (!IsRunning(serviceName)) window.SetChecked(box, 0);
 }
 
-bool BothChecked() { return MainWindow().Checked(选择框Apache) && MainWindow().Checked(选择框MySQL); }
-bool NeitherChecked() { return !MainWindow().Checked(选择框Apache) && !MainWindow().Checked(选择框MySQL); }
+bool BothChecked() { return MainWindow().Checked(kApacheBox) && MainWindow().Checked(kMySqlBox); }
+bool NeitherChecked() { return !MainWindow().Checked(kApacheBox) && !MainWindow().Checked(kMySqlBox); }
 
 // Starts or stops the service as the box now shows, and says which was asked.
 void ToggleService(const char* box, const Text& serviceName, const char* stoppedText, const char* startedText) {
@@ -31,10 +31,10 @@ void ToggleService(const char* box, const Text& serviceName, const char* stopped
   ServiceController& services = *State().Services;
   if (window.Checked(box) == 0) {
     services.Stop(serviceName);
-    window.SetCaption(透明标签1, stoppedText);
+    window.SetCaption(kStatusLine, stoppedText);
   } else {
     services.Start(serviceName);
-    window.SetCaption(透明标签1, startedText);
+    window.SetCaption(kStatusLine, startedText);
   }
 }
 
@@ -42,28 +42,28 @@ void ToggleService(const char* box, const Text& serviceName, const char* stopped
 
 void OnStatusTimer() {
   ui::ControlModel& window = MainWindow();
-  ShowServiceState(选择框Apache, State().ApacheServiceName);
-  ShowServiceState(选择框MySQL, kMySqlServiceName);
+  ShowServiceState(kApacheBox, State().ApacheServiceName);
+  ShowServiceState(kMySqlBox, kMySqlServiceName);
   if (NeitherChecked()) {
-    window.SetCaption(透明标签1, "服务已卸载");
-    window.SetDisabled(按钮7, 1);
-    window.SetDisabled(按钮3, 0);
-    window.SetDisabled(选择框Apache, 1);
-    window.SetDisabled(选择框MySQL, 1);
+    window.SetCaption(kStatusLine, "服务已卸载");
+    window.SetDisabled(kUninstallButton, 1);
+    window.SetDisabled(kAutoStartButton, 0);
+    window.SetDisabled(kApacheBox, 1);
+    window.SetDisabled(kMySqlBox, 1);
   }
   if (BothChecked()) {
-    window.SetCaption(透明标签1, "服务已启动");
-    window.SetDisabled(按钮7, 0);
-    window.SetDisabled(按钮3, 1);
-    window.SetDisabled(选择框Apache, 0);
-    window.SetDisabled(选择框MySQL, 0);
-    window.SetDisabled(按钮5, 0);
+    window.SetCaption(kStatusLine, "服务已启动");
+    window.SetDisabled(kUninstallButton, 0);
+    window.SetDisabled(kAutoStartButton, 1);
+    window.SetDisabled(kApacheBox, 0);
+    window.SetDisabled(kMySqlBox, 0);
+    window.SetDisabled(kAdminButton, 0);
   }
-  if (!BothChecked()) window.SetDisabled(按钮5, 1);
+  if (!BothChecked()) window.SetDisabled(kAdminButton, 1);
 }
 
 void OnApacheToggled() {
-  ToggleService(选择框Apache, State().ApacheServiceName, "Apache服务已停止", "Apache服务已启动");
+  ToggleService(kApacheBox, State().ApacheServiceName, "Apache服务已停止", "Apache服务已启动");
 }
 
-void OnMySqlToggled() { ToggleService(选择框MySQL, kMySqlServiceName, "MySQL服务已停止", "MySQL服务已启动"); }
+void OnMySqlToggled() { ToggleService(kMySqlBox, kMySqlServiceName, "MySQL服务已停止", "MySQL服务已启动"); }

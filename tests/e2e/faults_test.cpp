@@ -78,7 +78,7 @@ TEST_P(Fault, LeavesTheWindowTruthfulAndTheToolAlive) {
 
   const DWORD started = GetTickCount();
   if (fault.operation == Operation::AutoStart) {
-    ASSERT_TRUE(ClickControl(tool, 按钮3));
+    ASSERT_TRUE(ClickControl(tool, kAutoStartButton));
   } else {
     std::string boxText;
     ASSERT_TRUE(UninstallAnswering(tool, uidriver::Answer::Ok, boxText));

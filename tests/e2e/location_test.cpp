@@ -19,7 +19,7 @@ using namespace controls;
 // writes the none-running text again (no service runs here). Picking right
 // after a tick leaves the better part of a second to read it.
 bool WaitForTickAfterHandlerText(const Tool& tool) {
-  return tool.Session().WaitForText(透明标签1, kNoneRunningText, kTwoTicksMs);
+  return tool.Session().WaitForText(kStatusLine, kNoneRunningText, kTwoTicksMs);
 }
 
 TEST(Location, FindsTheBundleFrom80OnAtCAndSwitchesTheMySqlVersionThroughTheList) {
@@ -31,35 +31,35 @@ TEST(Location, FindsTheBundleFrom80OnAtCAndSwitchesTheMySqlVersionThroughTheList
   ASSERT_EQ(tool.WaitForFirstTick(), kNoneRunningText);
   const window_test::WindowSession& window = tool.Session();
 
-  EXPECT_EQ(window.Text(标签3), "C:\\vemtra_pro");
-  EXPECT_EQ(window.Text(标签1), "C:\\vemtra_pro\\Extensions\\Apache2.4.39");
+  EXPECT_EQ(window.Text(kRootLabel), "C:\\vemtra_pro");
+  EXPECT_EQ(window.Text(kApacheDirLabel), "C:\\vemtra_pro\\Extensions\\Apache2.4.39");
   // The first of the list's versions whose folder exists, whatever the list shows.
-  EXPECT_EQ(window.Text(标签2), "C:\\vemtra_pro\\Extensions\\mysql5.5.29");
-  const uidriver::ControlInfo generations = window.Describe(组合框Vemtra版本);
+  EXPECT_EQ(window.Text(kMySqlDirLabel), "C:\\vemtra_pro\\Extensions\\mysql5.5.29");
+  const uidriver::ControlInfo generations = window.Describe(kGenerationList);
   EXPECT_EQ(generations.items, (std::vector<std::string>{"8.0后", "8.0前"}));
   EXPECT_EQ(generations.selected, 0);
-  EXPECT_TRUE(window.Describe(组合框apche版本).enabled);
-  const uidriver::ControlInfo versions = window.Describe(组合框mysql版本);
+  EXPECT_TRUE(window.Describe(kApacheVersionList).enabled);
+  const uidriver::ControlInfo versions = window.Describe(kMySqlVersionList);
   EXPECT_TRUE(versions.enabled);
   ASSERT_EQ(versions.items, (std::vector<std::string>{"5.0.96", "5.1.60", "5.5.29", "5.7.26", "8.0.12"}));
   EXPECT_EQ(versions.selected, 3);
 
   // 5.5.29, whose folder exists: taken, with the folder name rebuilt.
-  HWND list = window.Control(组合框mysql版本);
+  HWND list = window.Control(kMySqlVersionList);
   ASSERT_TRUE(uidriver::ClickItemInOpenList(list, 2));
-  EXPECT_TRUE(window.WaitForText(透明标签1, "当前MySQL版本:5.5.29", kTickMs))
-      << uidriver::AnsiToUtf8(window.Text(透明标签1));
-  EXPECT_EQ(window.Text(标签2), "C:\\vemtra_pro\\Extensions\\MySQL5.5.29");
-  EXPECT_EQ(window.Describe(组合框mysql版本).selected, 2);
+  EXPECT_TRUE(window.WaitForText(kStatusLine, "当前MySQL版本:5.5.29", kTickMs))
+      << uidriver::AnsiToUtf8(window.Text(kStatusLine));
+  EXPECT_EQ(window.Text(kMySqlDirLabel), "C:\\vemtra_pro\\Extensions\\MySQL5.5.29");
+  EXPECT_EQ(window.Describe(kMySqlVersionList).selected, 2);
 
   // 8.0.12, whose folder does not exist: the list goes back to the item it
   // showed when it opened, and the label keeps its directory.
   ASSERT_TRUE(WaitForTickAfterHandlerText(tool));
   ASSERT_TRUE(uidriver::PickFromOpenList(list, 4));
-  EXPECT_TRUE(window.WaitForText(透明标签1, "选择版本不存在", kTickMs))
-      << uidriver::AnsiToUtf8(window.Text(透明标签1));
-  EXPECT_EQ(window.Describe(组合框mysql版本).selected, 2);
-  EXPECT_EQ(window.Text(标签2), "C:\\vemtra_pro\\Extensions\\MySQL5.5.29");
+  EXPECT_TRUE(window.WaitForText(kStatusLine, "选择版本不存在", kTickMs))
+      << uidriver::AnsiToUtf8(window.Text(kStatusLine));
+  EXPECT_EQ(window.Describe(kMySqlVersionList).selected, 2);
+  EXPECT_EQ(window.Text(kMySqlDirLabel), "C:\\vemtra_pro\\Extensions\\MySQL5.5.29");
 }
 
 TEST(Location, FindsTheBundleBefore80OnDriveD) {
@@ -74,14 +74,14 @@ TEST(Location, FindsTheBundleBefore80OnDriveD) {
   const window_test::WindowSession& window = tool.Session();
 
   // Probed as D:\vemTra, shown as D:\vemtra.
-  EXPECT_EQ(window.Text(标签3), "D:\\vemtra");
-  EXPECT_EQ(window.Text(标签1), "D:\\vemtra\\DIRAvizaver\\Apache");
-  EXPECT_EQ(window.Text(标签2), "D:\\vemtra\\DIRAvizaver\\mysql");
-  const uidriver::ControlInfo generations = window.Describe(组合框Vemtra版本);
+  EXPECT_EQ(window.Text(kRootLabel), "D:\\vemtra");
+  EXPECT_EQ(window.Text(kApacheDirLabel), "D:\\vemtra\\DIRAvizaver\\Apache");
+  EXPECT_EQ(window.Text(kMySqlDirLabel), "D:\\vemtra\\DIRAvizaver\\mysql");
+  const uidriver::ControlInfo generations = window.Describe(kGenerationList);
   EXPECT_EQ(generations.selected, 1);
   EXPECT_EQ(generations.text, "8.0前");
-  EXPECT_FALSE(window.Describe(组合框apche版本).enabled);
-  EXPECT_FALSE(window.Describe(组合框mysql版本).enabled);
+  EXPECT_FALSE(window.Describe(kApacheVersionList).enabled);
+  EXPECT_FALSE(window.Describe(kMySqlVersionList).enabled);
 }
 
 }  // namespace

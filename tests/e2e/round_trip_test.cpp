@@ -128,9 +128,9 @@ TEST_P(RoundTrip, AutoStartToggleAdminPageAndUninstall) {
 
   // Apache unchecked: the service stops, the window turns mixed and keeps
   // the toggle's text.
-  ASSERT_TRUE(ClickControl(tool, 选择框Apache));
+  ASSERT_TRUE(ClickControl(tool, kApacheBox));
   ASSERT_TRUE(WaitForServiceState(kApache, 1, kServiceTimeoutMs)) << "state " << ServiceState(kApache);
-  ASSERT_TRUE(uidriver::WaitUntil([&] { return !window.Describe(按钮5).enabled; }, kTwoTicksMs));
+  ASSERT_TRUE(uidriver::WaitUntil([&] { return !window.Describe(kAdminButton).enabled; }, kTwoTicksMs));
   WindowReading mixed = ReadWindow(window);
   EXPECT_EQ(mixed.status, "Apache服务已停止") << Describe(mixed);
   EXPECT_EQ(mixed.apacheChecked, 0) << Describe(mixed);
@@ -140,14 +140,14 @@ TEST_P(RoundTrip, AutoStartToggleAdminPageAndUninstall) {
   EXPECT_TRUE(IsRunning(kMySql));
 
   // Checked again: all running once more.
-  ASSERT_TRUE(ClickControl(tool, 选择框Apache));
+  ASSERT_TRUE(ClickControl(tool, kApacheBox));
   ASSERT_TRUE(WaitForServiceState(kApache, 4, kServiceTimeoutMs)) << "state " << ServiceState(kApache);
   WindowReading reading;
   ASSERT_TRUE(WaitUntilWindowIsTruthful(window, kTwoTicksMs, reading)) << Describe(reading);
   ASSERT_TRUE(ShowsStates(reading, true, true)) << Describe(reading);
 
   // phpMyAdmin: the generation's address goes to the browser, and the page is there.
-  ASSERT_TRUE(ClickControl(tool, 按钮5));
+  ASSERT_TRUE(ClickControl(tool, kAdminButton));
   const std::optional<std::string> opened = wine_test::WaitForFile(report, 10);
   ASSERT_TRUE(opened) << "no address was opened";
   EXPECT_EQ(*opened, GetParam().adminAddress);

@@ -62,7 +62,7 @@ Tool::Tool() { session_.emplace(DesktopName(), MainWindowTemplate()); }
 
 std::string Tool::WaitForFirstTick() const {
   std::string first;
-  uidriver::WaitUntil([&] { return !(first = session_->Text(透明标签1)).empty(); }, kFirstTickTimeoutMs);
+  uidriver::WaitUntil([&] { return !(first = session_->Text(kStatusLine)).empty(); }, kFirstTickTimeoutMs);
   return first;
 }
 
@@ -74,7 +74,7 @@ bool Tool::Close() {
 bool ClickControl(const Tool& tool, const char* name) { return uidriver::Click(tool.Session().Control(name)); }
 
 bool AutoStartBothServices(const Tool& tool, std::string& failure) {
-  if (!ClickControl(tool, 按钮3)) {
+  if (!ClickControl(tool, kAutoStartButton)) {
     failure = "the auto-start button cannot be clicked";
     return false;
   }
@@ -92,7 +92,7 @@ bool AutoStartBothServices(const Tool& tool, std::string& failure) {
 }
 
 bool UninstallAnswering(const Tool& tool, uidriver::Answer answer, std::string& boxText) {
-  if (!ClickControl(tool, 按钮7)) return false;
+  if (!ClickControl(tool, kUninstallButton)) return false;
   const std::optional<uidriver::MessageBoxInfo> box = uidriver::FindMessageBox("", kBoxTimeoutMs);
   if (!box) return false;
   boxText = box->text;

@@ -52,25 +52,25 @@ TEST_P(SpecialRoot, ChosenWithTheFolderChooserInstallsWithExactQuotedPaths) {
   ASSERT_TRUE(tool.Started());
   ASSERT_EQ(tool.WaitForFirstTick(), kNoneRunningText);
   const window_test::WindowSession& window = tool.Session();
-  ASSERT_EQ(window.Text(标签3), "");  // no candidate root exists
+  ASSERT_EQ(window.Text(kRootLabel), "");  // no candidate root exists
 
   // The root, chosen in the chooser's tree.
-  ASSERT_TRUE(ClickControl(tool, 按钮4));
+  ASSERT_TRUE(ClickControl(tool, kBrowseRootButton));
   HWND chooser = FindFolderChooser(tool.ThreadId(), kChooserTimeoutMs);
   ASSERT_NE(chooser, nullptr) << "no folder chooser appeared";
   EXPECT_EQ(FolderChooserPrompt(chooser), "选择Vemtra安装位置");
   std::string error;
   ASSERT_TRUE(SelectFolderInChooser(chooser, bundle.Root(), error)) << uidriver::AnsiToUtf8(error);
   ASSERT_TRUE(AcceptFolderChooser(chooser));
-  ASSERT_TRUE(window.WaitForText(标签3, bundle.Root(), kChooserTimeoutMs))
-      << uidriver::AnsiToUtf8(window.Text(标签3));
-  EXPECT_EQ(window.Text(标签1), bundle.ApacheDir());
-  EXPECT_EQ(window.Text(标签2), bundle.MySqlDir());
+  ASSERT_TRUE(window.WaitForText(kRootLabel, bundle.Root(), kChooserTimeoutMs))
+      << uidriver::AnsiToUtf8(window.Text(kRootLabel));
+  EXPECT_EQ(window.Text(kApacheDirLabel), bundle.ApacheDir());
+  EXPECT_EQ(window.Text(kMySqlDirLabel), bundle.MySqlDir());
 
   // Auto-start: each installer runs straight from the tool (no command
   // interpreter between them) with its quoted path, and registers exactly
   // that path.
-  ASSERT_TRUE(ClickControl(tool, 按钮3));
+  ASSERT_TRUE(ClickControl(tool, kAutoStartButton));
   ASSERT_TRUE(uidriver::WaitUntil([] { return ServiceExists(kApache) && ServiceExists(kMySql); }, kServiceTimeoutMs));
   EXPECT_EQ(BinaryPathOf(kApache), ExpectedBinaryPath(bundle.Httpd(), bundle::kApacheProfile.serviceArguments));
   EXPECT_EQ(BinaryPathOf(kMySql), ExpectedBinaryPath(bundle.Mysqld(), bundle::kMySqlProfile.serviceArguments));

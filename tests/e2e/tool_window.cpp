@@ -12,16 +12,16 @@ using namespace controls;
 
 WindowReading ReadWindow(const window_test::WindowSession& session) {
   WindowReading reading;
-  const uidriver::ControlInfo apache = session.Describe(选择框Apache);
-  const uidriver::ControlInfo mySql = session.Describe(选择框MySQL);
+  const uidriver::ControlInfo apache = session.Describe(kApacheBox);
+  const uidriver::ControlInfo mySql = session.Describe(kMySqlBox);
   reading.apacheChecked = apache.checked;
   reading.mySqlChecked = mySql.checked;
   reading.apacheBoxEnabled = apache.enabled;
   reading.mySqlBoxEnabled = mySql.enabled;
-  reading.autoStartEnabled = session.Describe(按钮3).enabled;
-  reading.uninstallEnabled = session.Describe(按钮7).enabled;
-  reading.adminEnabled = session.Describe(按钮5).enabled;
-  reading.status = session.Text(透明标签1);
+  reading.autoStartEnabled = session.Describe(kAutoStartButton).enabled;
+  reading.uninstallEnabled = session.Describe(kUninstallButton).enabled;
+  reading.adminEnabled = session.Describe(kAdminButton).enabled;
+  reading.status = session.Text(kStatusLine);
   return reading;
 }
 

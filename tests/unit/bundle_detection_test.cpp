@@ -32,11 +32,11 @@ class BundleDetection : public MainWindowTest {
 
   void ExpectLabels(const Text& root, const Text& apache, const Text& mysql) {
     EXPECT_EQ(State().BundleRoot, root);
-    EXPECT_EQ(Model().Caption(标签3), root);
+    EXPECT_EQ(Model().Caption(kRootLabel), root);
     EXPECT_EQ(State().ApacheDir, apache);
-    EXPECT_EQ(Model().Caption(标签1), apache);
+    EXPECT_EQ(Model().Caption(kApacheDirLabel), apache);
     EXPECT_EQ(State().MySqlDir, mysql);
-    EXPECT_EQ(Model().Caption(标签2), mysql);
+    EXPECT_EQ(Model().Caption(kMySqlDirLabel), mysql);
   }
 };
 
@@ -49,10 +49,10 @@ TEST_F(BundleDetection, LayoutFrom8AtTheFirstCandidate) {
   EXPECT_EQ(State().ApacheServiceName, "Apache2.4");
   EXPECT_EQ(State().ApacheVersion, "2.4.39");
   EXPECT_EQ(State().MySqlVersion, "5.7.26");
-  EXPECT_EQ(Model().SelectedIndex(组合框Vemtra版本), 0);
-  EXPECT_FALSE(Model().Disabled(组合框apche版本));
-  EXPECT_FALSE(Model().Disabled(组合框mysql版本));
-  EXPECT_EQ(Model().Period(时钟1), 1000);
+  EXPECT_EQ(Model().SelectedIndex(kGenerationList), 0);
+  EXPECT_FALSE(Model().Disabled(kApacheVersionList));
+  EXPECT_FALSE(Model().Disabled(kMySqlVersionList));
+  EXPECT_EQ(Model().Period(kStatusTimer), 1000);
   EXPECT_EQ(Window().TicksRaised(), 0);  // the first tick comes a period later
 }
 
@@ -61,8 +61,8 @@ TEST_F(BundleDetection, NoCandidateLeavesEverythingEmpty) {
   ExpectLabels("", "", "");
   EXPECT_EQ(State().LayoutGeneration, "");
   EXPECT_EQ(State().ApacheServiceName, "");
-  for (const char* list : {组合框Vemtra版本, 组合框apche版本, 组合框mysql版本}) EXPECT_FALSE(Model().Disabled(list));
-  EXPECT_EQ(Model().Content(组合框Vemtra版本), "8.0后");
+  for (const char* list : {kGenerationList, kApacheVersionList, kMySqlVersionList}) EXPECT_FALSE(Model().Disabled(list));
+  EXPECT_EQ(Model().Content(kGenerationList), "8.0后");
 }
 
 TEST_F(BundleDetection, WithoutARootTheMarkersAreProbedAtTheCurrentDriveRoot) {
@@ -95,7 +95,7 @@ TEST_F(BundleDetection, CandidatesAreProbedInOrderAndStoredInTheirOwnSpelling) {
     for (const Text& folder : c.existing) Make(folder);
     DetectBundleRoot();
     EXPECT_EQ(State().BundleRoot, c.expectedRoot) << c.existing.front();
-    EXPECT_EQ(Model().Caption(标签3), c.expectedRoot);
+    EXPECT_EQ(Model().Caption(kRootLabel), c.expectedRoot);
   }
 }
 
@@ -113,11 +113,11 @@ TEST_F(BundleDetection, ARootWithBothMarkersIsTheLayoutFrom8) {
   EXPECT_EQ(State().LayoutGeneration, "8.0后");
   EXPECT_EQ(State().LayoutSubdir, "\\Extensions\\");
   ExpectLabels("C:\\vemtra_pro", "C:\\vemtra_pro\\Extensions\\Apache2.4.39", "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
-  EXPECT_EQ(Model().SelectedIndex(组合框Vemtra版本), 0);
-  EXPECT_FALSE(Model().Disabled(组合框apche版本));
+  EXPECT_EQ(Model().SelectedIndex(kGenerationList), 0);
+  EXPECT_FALSE(Model().Disabled(kApacheVersionList));
   // The MySQL folder was looked for in the 8.0 layout only, so the list
   // was never disabled by the older layout.
-  EXPECT_FALSE(Model().Disabled(组合框mysql版本));
+  EXPECT_FALSE(Model().Disabled(kMySqlVersionList));
 }
 
 TEST_F(BundleDetection, LayoutBefore8WithoutItsApacheFolder) {
@@ -126,9 +126,9 @@ TEST_F(BundleDetection, LayoutBefore8WithoutItsApacheFolder) {
   EXPECT_EQ(State().LayoutGeneration, "8.0前");
   EXPECT_EQ(State().LayoutSubdir, "\\DIRAvizaver\\");
   ExpectLabels("D:\\vemtra", "", "D:\\vemtra\\DIRAvizaver\\mysql");
-  EXPECT_EQ(Model().SelectedIndex(组合框Vemtra版本), 1);
-  EXPECT_TRUE(Model().Disabled(组合框apche版本));
-  EXPECT_TRUE(Model().Disabled(组合框mysql版本));
+  EXPECT_EQ(Model().SelectedIndex(kGenerationList), 1);
+  EXPECT_TRUE(Model().Disabled(kApacheVersionList));
+  EXPECT_TRUE(Model().Disabled(kMySqlVersionList));
 }
 
 TEST_F(BundleDetection, FirstMySqlVersionInListOrderIsTaken) {
@@ -149,34 +149,34 @@ TEST_F(BundleDetection, FirstMySqlVersionInListOrderIsTaken) {
     ResolveApacheDir();
     ResolveMySqlDir();
     EXPECT_EQ(State().MySqlDir, c.expected);
-    EXPECT_EQ(Model().Caption(标签2), c.expected);
-    EXPECT_EQ(Model().Content(组合框mysql版本), "5.7.26");
+    EXPECT_EQ(Model().Caption(kMySqlDirLabel), c.expected);
+    EXPECT_EQ(Model().Content(kMySqlVersionList), "5.7.26");
   }
 }
 
 TEST_F(BundleDetection, NoneOfTheFiveMySqlFoldersEnablesTheList) {
   MakeLayoutFrom8("C:\\vemtra_pro", {"5.6.0"});
-  Model().SetDisabled(组合框mysql版本, 1);
+  Model().SetDisabled(kMySqlVersionList, 1);
   Window().Open();
   EXPECT_EQ(State().MySqlDir, "");
-  EXPECT_EQ(Model().Caption(标签2), "");
-  EXPECT_FALSE(Model().Disabled(组合框mysql版本));
+  EXPECT_EQ(Model().Caption(kMySqlDirLabel), "");
+  EXPECT_FALSE(Model().Disabled(kMySqlVersionList));
 }
 
 TEST_F(BundleDetection, BrowsingFromTheOldLayoutToTheNewOne) {
   MakeLayoutBefore8("D:\\vemtra");
   MakeLayoutFrom8("E:\\web", {"5.7.26"});
   Window().Open();
-  EXPECT_TRUE(Model().Disabled(组合框apche版本));
-  EXPECT_TRUE(Model().Disabled(组合框mysql版本));
+  EXPECT_TRUE(Model().Disabled(kApacheVersionList));
+  EXPECT_TRUE(Model().Disabled(kMySqlVersionList));
 
   sim::QueueFolderChoice("E:\\web");
-  ASSERT_TRUE(Window().Click(按钮4));
+  ASSERT_TRUE(Window().Click(kBrowseRootButton));
   EXPECT_EQ(sim::FolderPrompts().back(), "选择Vemtra安装位置");
   ExpectLabels("E:\\web", "E:\\web\\Extensions\\Apache2.4.39", "E:\\web\\Extensions\\mysql5.7.26");
   EXPECT_EQ(State().LayoutGeneration, "8.0后");
-  EXPECT_FALSE(Model().Disabled(组合框apche版本));
-  EXPECT_TRUE(Model().Disabled(组合框mysql版本));  // a MySQL folder was found: left as it was
+  EXPECT_FALSE(Model().Disabled(kApacheVersionList));
+  EXPECT_TRUE(Model().Disabled(kMySqlVersionList));  // a MySQL folder was found: left as it was
 }
 
 TEST_F(BundleDetection, BrowsingToARootWithoutMarkersKeepsTheOldLayout) {
@@ -184,23 +184,23 @@ TEST_F(BundleDetection, BrowsingToARootWithoutMarkersKeepsTheOldLayout) {
   Make("E:\\elsewhere");
   Window().Open();
   sim::QueueFolderChoice("E:\\elsewhere");
-  Window().Click(按钮4);
+  Window().Click(kBrowseRootButton);
   EXPECT_EQ(State().BundleRoot, "E:\\elsewhere");
   EXPECT_EQ(State().ApacheDir, "D:\\vemtra\\DIRAvizaver\\Apache");
-  EXPECT_EQ(Model().Caption(标签1), "D:\\vemtra\\DIRAvizaver\\Apache");
+  EXPECT_EQ(Model().Caption(kApacheDirLabel), "D:\\vemtra\\DIRAvizaver\\Apache");
   EXPECT_EQ(State().LayoutGeneration, "8.0前");
   EXPECT_EQ(State().ApacheServiceName, "Apache2.4");
   // MySQL is looked for under the new root with the old generation.
   EXPECT_EQ(State().MySqlDir, "");
-  EXPECT_EQ(Model().Caption(标签2), "");
+  EXPECT_EQ(Model().Caption(kMySqlDirLabel), "");
 }
 
 TEST_F(BundleDetection, ACancelledChooserEmptiesTheRoot) {
   MakeLayoutFrom8("C:\\vemtra_pro");
   Window().Open();
-  Window().Click(按钮4);  // nothing scripted: the chooser is cancelled
+  Window().Click(kBrowseRootButton);  // nothing scripted: the chooser is cancelled
   EXPECT_EQ(State().BundleRoot, "");
-  EXPECT_EQ(Model().Caption(标签3), "");
+  EXPECT_EQ(Model().Caption(kRootLabel), "");
   EXPECT_EQ(State().ApacheDir, "C:\\vemtra_pro\\Extensions\\Apache2.4.39");  // no marker at "\"
   EXPECT_EQ(State().MySqlDir, "");  // "\Extensions\mysql..." does not exist on C:
 }
@@ -210,7 +210,7 @@ TEST_F(BundleDetection, ADriveRootGivesDoubledSeparators) {
   Make("D:\\Extensions\\mysql5.0.96");
   Window().Open();
   sim::QueueFolderChoice("D:\\");
-  Window().Click(按钮4);
+  Window().Click(kBrowseRootButton);
   ExpectLabels("D:\\", "D:\\\\Extensions\\Apache2.4.39", "D:\\\\Extensions\\mysql5.0.96");
 }
 
@@ -219,26 +219,26 @@ TEST_F(BundleDetection, BrowsingForApacheAndMySqlFolders) {
   Make("E:\\db");
   Window().Open();  // no bundle: the chosen folders stay in the labels
   sim::QueueFolderChoice("E:\\apache");
-  Window().Click(按钮1);
+  Window().Click(kBrowseApacheButton);
   EXPECT_EQ(sim::FolderPrompts().back(), "选择Apache安装位置");
-  EXPECT_EQ(Model().Caption(标签1), "E:\\apache");
+  EXPECT_EQ(Model().Caption(kApacheDirLabel), "E:\\apache");
   EXPECT_EQ(State().ApacheDir, "");  // only the label shows the choice
 
   sim::QueueFolderChoice("E:\\db");
-  Window().Click(按钮2);
+  Window().Click(kBrowseMySqlButton);
   EXPECT_EQ(sim::FolderPrompts().back(), "选择MySQL安装位置");
-  EXPECT_EQ(Model().Caption(标签2), "E:\\db");
+  EXPECT_EQ(Model().Caption(kMySqlDirLabel), "E:\\db");
 
   // With a bundle found, the derivation that follows each choice writes
   // its own result.
   MakeLayoutFrom8("C:\\vemtra_pro");
   DetectBundleRoot();
   sim::QueueFolderChoice("E:\\apache");
-  Window().Click(按钮1);
-  EXPECT_EQ(Model().Caption(标签1), "C:\\vemtra_pro\\Extensions\\Apache2.4.39");
+  Window().Click(kBrowseApacheButton);
+  EXPECT_EQ(Model().Caption(kApacheDirLabel), "C:\\vemtra_pro\\Extensions\\Apache2.4.39");
   sim::QueueFolderChoice("E:\\db");
-  Window().Click(按钮2);
-  EXPECT_EQ(Model().Caption(标签2), "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
+  Window().Click(kBrowseMySqlButton);
+  EXPECT_EQ(Model().Caption(kMySqlDirLabel), "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
   EXPECT_EQ(State().MySqlDir, "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
 }
 

@@ -51,7 +51,7 @@ TEST_F(ProgramLifecycle, RunsTheWindowAndReleasesEverythingAtExit) {
   const int code = StartProgramWith([&](sim::HeadlessWindow& window) {
     ASSERT_NE(State().Services, nullptr);
     EXPECT_EQ(&window.Model(), &MainWindow());
-    EXPECT_EQ(window.Model().Period(时钟1), 1000);  // the created event has run
+    EXPECT_EQ(window.Model().Period(kStatusTimer), 1000);  // the created event has run
     EXPECT_EQ(State().BundleRoot, "C:\\vemtra_pro");
     EXPECT_EQ(State().ApacheVersion, "2.4.39");
     window.RunFor(1000);
@@ -88,21 +88,21 @@ TEST_F(ProgramLifecycle, EndingTheProgramLeavesRunningServicesRunning) {
   ResetProgramState();
   StartProgramWith([](sim::HeadlessWindow& window) {
     window.RunFor(1000);
-    EXPECT_EQ(window.Model().Checked(选择框Apache), 1);
-    EXPECT_EQ(window.Model().Checked(选择框MySQL), 1);
-    EXPECT_EQ(window.Model().Caption(透明标签1), "服务已启动");
+    EXPECT_EQ(window.Model().Checked(kApacheBox), 1);
+    EXPECT_EQ(window.Model().Checked(kMySqlBox), 1);
+    EXPECT_EQ(window.Model().Caption(kStatusLine), "服务已启动");
   });
 }
 
 TEST_F(ProgramLifecycle, PreviousIndexStaysZeroUntilTheListOpens) {
   sim::CreateDirectories("C:\\vemtra_pro\\Extensions\\mysql5.7.26");
   StartProgramWith([](sim::HeadlessWindow& window) {
-    window.Pick(组合框mysql版本, 2);  // from the keyboard, the list never opened
+    window.Pick(kMySqlVersionList, 2);  // from the keyboard, the list never opened
     EXPECT_EQ(State().MySqlPrevIndex, 0);
-    window.OpenList(组合框mysql版本);
+    window.OpenList(kMySqlVersionList);
     EXPECT_EQ(State().MySqlPrevIndex, 0);  // the failed pick went back to index 0
-    window.Pick(组合框mysql版本, 4);
-    window.OpenList(组合框mysql版本);
+    window.Pick(kMySqlVersionList, 4);
+    window.OpenList(kMySqlVersionList);
     EXPECT_EQ(State().MySqlPrevIndex, 0);
   });
 }

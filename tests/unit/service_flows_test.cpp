@@ -83,7 +83,7 @@ class ServiceFlows : public MainWindowTest {
     return found ? found->state : 0;
   }
 
-  Text Status() { return Model().Caption(透明标签1); }
+  Text Status() { return Model().Caption(kStatusLine); }
 
   // What the controls show in one of the two decisive display states.
   struct Display {
@@ -100,13 +100,13 @@ class ServiceFlows : public MainWindowTest {
   // The display state the last tick left, as the controls show it.
   void ExpectDisplay(const Display& expected) {
     EXPECT_EQ(Status(), expected.status);
-    for (const char* box : {选择框Apache, 选择框MySQL}) {
+    for (const char* box : {kApacheBox, kMySqlBox}) {
       EXPECT_EQ(Model().Checked(box), expected.checked) << box;
       EXPECT_EQ(Model().Disabled(box), expected.boxesDisabled) << box;
     }
-    EXPECT_EQ(Model().Disabled(按钮3), expected.autoStartDisabled);
-    EXPECT_EQ(Model().Disabled(按钮7), expected.uninstallDisabled);
-    EXPECT_EQ(Model().Disabled(按钮5), expected.adminDisabled);
+    EXPECT_EQ(Model().Disabled(kAutoStartButton), expected.autoStartDisabled);
+    EXPECT_EQ(Model().Disabled(kUninstallButton), expected.uninstallDisabled);
+    EXPECT_EQ(Model().Disabled(kAdminButton), expected.adminDisabled);
   }
   void ExpectAllRunning() { ExpectDisplay(kAllRunning); }
   void ExpectNoneRunning() { ExpectDisplay(kNoneRunning); }
@@ -134,7 +134,7 @@ TEST_F(ServiceFlows, MissingServicesAreInstalledHiddenAndStarted) {
   slowStart.startDelayMs = 1500;
   BothServersInstallable(slowStart, {});
   OpenWindow();
-  ASSERT_TRUE(Window().Click(按钮3));
+  ASSERT_TRUE(Window().Click(kAutoStartButton));
 
   ASSERT_EQ(sim::ProgramRuns().size(), 2u);
   EXPECT_EQ(sim::ProgramRuns()[0].commandLine, "\"" + kApacheDir + "\\bin\\httpd.exe\" -k install");
@@ -153,9 +153,9 @@ TEST_F(ServiceFlows, MissingServicesAreInstalledHiddenAndStarted) {
   EXPECT_EQ(Status(), "服务已安装");
 
   Window().RunFor(1000);  // still starting: counts as not running
-  EXPECT_EQ(Model().Checked(选择框Apache), 0);
-  EXPECT_EQ(Model().Checked(选择框MySQL), 1);
-  EXPECT_TRUE(Model().Disabled(按钮5));
+  EXPECT_EQ(Model().Checked(kApacheBox), 0);
+  EXPECT_EQ(Model().Checked(kMySqlBox), 1);
+  EXPECT_TRUE(Model().Disabled(kAdminButton));
   EXPECT_EQ(Status(), "服务已安装");  // mixed: the status line keeps its text
   Window().RunFor(1000);
   ExpectAllRunning();
@@ -166,7 +166,7 @@ TEST_F(ServiceFlows, RunningServicesGetNoInstallerAndNoRequest) {
   size_t runsBefore = sim::ProgramRuns().size();
   size_t requestsBefore = sim::Requests().size();
   OpenWindow();
-  Window().Click(按钮3);
+  Window().Click(kAutoStartButton);
   EXPECT_EQ(sim::ProgramRuns().size(), runsBefore);
   EXPECT_EQ(sim::Requests().size(), requestsBefore);
   EXPECT_EQ(Status(), "服务已安装");
@@ -178,7 +178,7 @@ TEST_F(ServiceFlows, StoppedServicesAreMadeAutomaticAndStarted) {
   OpenWindow();
   Window().RunFor(1000);
   ExpectNoneRunning();
-  Window().Click(按钮3);
+  Window().Click(kAutoStartButton);
   EXPECT_EQ(sim::ProgramRuns().size(), runsBefore);
   for (const char* service : {"Apache2.4", "MySQL"}) {
     EXPECT_EQ(Count(service, "config"), 1) << service;
@@ -196,25 +196,25 @@ TEST_F(ServiceFlows, AServiceThatWillNotStartStillReadsInstalled) {
   broken.failsToStart = true;
   BothRegistered({}, broken);
   OpenWindow();
-  Window().Click(按钮3);
+  Window().Click(kAutoStartButton);
   EXPECT_EQ(Status(), "服务已安装");
   Window().RunFor(1000);
-  EXPECT_EQ(Model().Checked(选择框Apache), 1);
-  EXPECT_EQ(Model().Checked(选择框MySQL), 0);
+  EXPECT_EQ(Model().Checked(kApacheBox), 1);
+  EXPECT_EQ(Model().Checked(kMySqlBox), 0);
   EXPECT_EQ(Status(), "服务已安装");
-  EXPECT_TRUE(Model().Disabled(按钮5));
+  EXPECT_TRUE(Model().Disabled(kAdminButton));
 }
 
 TEST_F(ServiceFlows, AFailingInstallerLeavesTheServiceMissing) {
   InstallableServer(kMySqlDir, "mysqld.exe", "MySQL");
   sim::RegisterProgram(kApacheDir + "\\bin\\httpd.exe", [](const Text&) {});  // registers nothing
   OpenWindow();
-  Window().Click(按钮3);
+  Window().Click(kAutoStartButton);
   EXPECT_FALSE(ServiceController().Exists("Apache2.4"));
   EXPECT_EQ(Status(), "");  // "服务已安装" needs both
   Window().RunFor(1000);
-  EXPECT_EQ(Model().Checked(选择框MySQL), 1);
-  EXPECT_EQ(Model().Checked(选择框Apache), 0);
+  EXPECT_EQ(Model().Checked(kMySqlBox), 1);
+  EXPECT_EQ(Model().Checked(kApacheBox), 0);
 }
 
 TEST_F(ServiceFlows, NoLayoutInstallsOnlyMySql) {
@@ -222,7 +222,7 @@ TEST_F(ServiceFlows, NoLayoutInstallsOnlyMySql) {
   Window().Open();
   State().LayoutGeneration.clear();
   State().ApacheServiceName.clear();
-  Window().Click(按钮3);
+  Window().Click(kAutoStartButton);
   ASSERT_EQ(sim::ProgramRuns().size(), 1u);
   EXPECT_NE(sim::ProgramRuns()[0].commandLine.find("mysqld.exe"), Text::npos);
   EXPECT_EQ(StateOf("MySQL"), scm::kRunning);
@@ -234,7 +234,7 @@ TEST_F(ServiceFlows, AGenerationPickedLaterRunsTheApacheInstallerUnderAnEmptyNam
   BothServersInstallable();
   Window().Open();
   State().ApacheServiceName.clear();  // no layout was found at start
-  Window().Click(按钮3);
+  Window().Click(kAutoStartButton);
   EXPECT_EQ(sim::ProgramRuns().size(), 2u);  // Exists("") is false
   EXPECT_TRUE(ServiceController().Exists("Apache2.4"));
   EXPECT_EQ(Count("Apache2.4", "start"), 0);  // every call on the empty name fails
@@ -248,7 +248,7 @@ TEST_F(ServiceFlows, AnEmptyDirectoryRunsNoInstaller) {
   OpenWindow();
   State().ApacheDir.clear();
   State().MySqlDir.clear();
-  Window().Click(按钮3);
+  Window().Click(kAutoStartButton);
   EXPECT_TRUE(sim::CommandLinesTried().empty());
   // The rest of the flow still runs: each missing service gets its start requests.
   EXPECT_FALSE(ServiceController().Exists("MySQL"));
@@ -258,7 +258,7 @@ TEST_F(ServiceFlows, TheWindowIsDeafWhileAnInstallerRuns) {
   InstallableServer(kApacheDir, "httpd.exe", "Apache2.4", {}, 4500);
   InstallableServer(kMySqlDir, "mysqld.exe", "MySQL", {}, 0);
   OpenWindow();
-  Window().Click(按钮3);
+  Window().Click(kAutoStartButton);
   EXPECT_EQ(Window().TicksRaised(), 0);
   Window().RunFor(0);
   EXPECT_EQ(Window().TicksRaised(), 1);  // the periods that passed give one tick
@@ -273,7 +273,7 @@ TEST_F(ServiceFlows, RemovalAnsweredWithCancelTouchesNothing) {
   size_t requestsBefore = sim::Requests().size();
   for (int answer : {int(kAnswerCancel), -1}) {
     if (answer != -1) sim::QueueMessageAnswer(answer);  // -1: the box is closed
-    Window().Click(按钮7);
+    Window().Click(kUninstallButton);
     EXPECT_EQ(sim::MessagesShown().back().message, "确定准备卸载吗");
     EXPECT_EQ(sim::MessagesShown().back().buttons, kButtonsOkCancel);
   }
@@ -287,7 +287,7 @@ TEST_F(ServiceFlows, ConfirmedRemovalStopsAndDeletesBoth) {
   Window().RunFor(1000);
   sim::QueueMessageAnswer(kAnswerOk, 2500);  // the box stays open: ticks go on
   const size_t requestsBefore = sim::Requests().size();
-  Window().Click(按钮7);
+  Window().Click(kUninstallButton);
   EXPECT_EQ(Window().TicksRaised(), 3);
   // Each service is asked to stop before it is marked for deletion.
   std::vector<std::pair<Text, Text>> removal;
@@ -310,7 +310,7 @@ TEST_F(ServiceFlows, AServiceStillStoppingGetsNoRemovalText) {
   BothRunning({}, slowStop);
   OpenWindow();
   sim::QueueMessageAnswer(kAnswerOk);
-  Window().Click(按钮7);
+  Window().Click(kUninstallButton);
   EXPECT_TRUE(ServiceController().Exists("MySQL"));  // marked, still stopping
   EXPECT_EQ(Status(), "Apache服务未安装");
   Window().RunFor(4000);
@@ -325,7 +325,7 @@ TEST_F(ServiceFlows, RemovalWithoutAnApacheNameSaysApacheIsNotInstalled) {
   OpenWindow();
   State().ApacheServiceName.clear();
   sim::QueueMessageAnswer(kAnswerOk);
-  Window().Click(按钮7);
+  Window().Click(kUninstallButton);
   EXPECT_EQ(Status(), "Apache服务未安装");
   EXPECT_EQ(StateOf("Apache2.4"), scm::kRunning);  // untouched under its real name
 }
@@ -336,28 +336,28 @@ TEST_F(ServiceFlows, TogglesSwitchOneServiceAndTheMessageStaysThroughMixedTicks)
   Window().RunFor(1000);
   ExpectAllRunning();
 
-  ASSERT_TRUE(Window().Click(选择框Apache));
+  ASSERT_TRUE(Window().Click(kApacheBox));
   EXPECT_EQ(StateOf("Apache2.4"), scm::kStopped);
   EXPECT_EQ(Status(), "Apache服务已停止");
   Window().RunFor(3000);
   EXPECT_EQ(Status(), "Apache服务已停止");
-  EXPECT_EQ(Model().Checked(选择框Apache), 0);
-  EXPECT_FALSE(Model().Disabled(选择框Apache));
-  EXPECT_FALSE(Model().Disabled(选择框MySQL));
-  EXPECT_TRUE(Model().Disabled(按钮5));
-  EXPECT_TRUE(Model().Disabled(按钮3));  // as the last all-running tick left it
+  EXPECT_EQ(Model().Checked(kApacheBox), 0);
+  EXPECT_FALSE(Model().Disabled(kApacheBox));
+  EXPECT_FALSE(Model().Disabled(kMySqlBox));
+  EXPECT_TRUE(Model().Disabled(kAdminButton));
+  EXPECT_TRUE(Model().Disabled(kAutoStartButton));  // as the last all-running tick left it
 
-  ASSERT_TRUE(Window().Click(选择框Apache));
+  ASSERT_TRUE(Window().Click(kApacheBox));
   EXPECT_EQ(Status(), "Apache服务已启动");
   Window().RunFor(1000);
   ExpectAllRunning();
 
-  Window().Click(选择框MySQL);
+  Window().Click(kMySqlBox);
   EXPECT_EQ(Status(), "MySQL服务已停止");
-  Window().Click(选择框Apache);
+  Window().Click(kApacheBox);
   Window().RunFor(1000);
   ExpectNoneRunning();
-  EXPECT_FALSE(Window().Click(选择框Apache));  // disabled: the way back is 自启
+  EXPECT_FALSE(Window().Click(kApacheBox));  // disabled: the way back is 自启
 }
 
 TEST_F(ServiceFlows, AToggleThatFailsStillSaysWhatWasAsked) {
@@ -367,10 +367,10 @@ TEST_F(ServiceFlows, AToggleThatFailsStillSaysWhatWasAsked) {
   ServiceController().Start("Apache2.4");
   OpenWindow();
   Window().RunFor(1000);  // mixed: boxes keep the template's enabled state
-  ASSERT_TRUE(Window().Click(选择框MySQL));
+  ASSERT_TRUE(Window().Click(kMySqlBox));
   EXPECT_EQ(Status(), "MySQL服务已启动");
   Window().RunFor(1000);
-  EXPECT_EQ(Model().Checked(选择框MySQL), 0);
+  EXPECT_EQ(Model().Checked(kMySqlBox), 0);
 }
 
 TEST_F(ServiceFlows, PendingAndPausedStatesCountAsNotRunning) {
@@ -383,16 +383,16 @@ TEST_F(ServiceFlows, PendingAndPausedStatesCountAsNotRunning) {
     ExpectAllRunning();
     sim::ForceServiceState("MySQL", state);
     Window().RunFor(1000);
-    EXPECT_EQ(Model().Checked(选择框MySQL), 0) << state;
+    EXPECT_EQ(Model().Checked(kMySqlBox), 0) << state;
     EXPECT_EQ(Status(), "服务已启动") << state;  // mixed keeps the line
-    EXPECT_TRUE(Model().Disabled(按钮5));
+    EXPECT_TRUE(Model().Disabled(kAdminButton));
   }
 }
 
 TEST_F(ServiceFlows, InstalledTextIsReplacedAtTheNextDecisiveTick) {
   BothRegistered();
   OpenWindow();
-  Window().Click(按钮3);
+  Window().Click(kAutoStartButton);
   EXPECT_EQ(Status(), "服务已安装");
   Window().RunFor(1000);
   EXPECT_EQ(Status(), "服务已启动");
@@ -419,9 +419,9 @@ TEST_F(ServiceFlows, TheAdminPageDependsOnGenerationAndBothBoxes) {
     SetUp();
     Window().Open();
     State().LayoutGeneration = c.generation;
-    Model().SetChecked(选择框Apache, c.apacheChecked);
-    Model().SetChecked(选择框MySQL, c.mysqlChecked);
-    Model().Raise(按钮5, ui::Event::Clicked);
+    Model().SetChecked(kApacheBox, c.apacheChecked);
+    Model().SetChecked(kMySqlBox, c.mysqlChecked);
+    Model().Raise(kAdminButton, ui::Event::Clicked);
     if (c.expectedUrl) {
       ASSERT_EQ(sim::OpenedUrls().size(), 1u) << c.generation;
       EXPECT_EQ(sim::OpenedUrls()[0], c.expectedUrl);
@@ -434,14 +434,14 @@ TEST_F(ServiceFlows, TheAdminPageDependsOnGenerationAndBothBoxes) {
 TEST_F(ServiceFlows, TheAdminButtonWorksOnlyAfterATickFindsBothRunning) {
   BothRegistered();
   OpenWindow();
-  Window().Click(按钮3);
+  Window().Click(kAutoStartButton);
   Window().RunFor(1000);
-  ASSERT_TRUE(Window().Click(按钮5));
+  ASSERT_TRUE(Window().Click(kAdminButton));
   ASSERT_EQ(sim::OpenedUrls().size(), 1u);
   EXPECT_EQ(sim::OpenedUrls()[0], "http://localhost/phpMyAdmin4.8.5/");
-  Window().Click(选择框MySQL);
+  Window().Click(kMySqlBox);
   Window().RunFor(1000);
-  EXPECT_FALSE(Window().Click(按钮5));
+  EXPECT_FALSE(Window().Click(kAdminButton));
 }
 
 }  // namespace

@@ -21,42 +21,42 @@ class VersionSelection : public MainWindowTest {
   void Make(const Text& windowsPath) { sim::CreateDirectories(windowsPath); }
 
   // Chooses a MySQL version the way a user does: open the list, pick.
-  void ChooseMySql(int index) { ASSERT_TRUE(Window().PickFromOpenList(组合框mysql版本, index)); }
+  void ChooseMySql(int index) { ASSERT_TRUE(Window().PickFromOpenList(kMySqlVersionList, index)); }
 };
 
 TEST_F(VersionSelection, RebuildsTheDirectoryAGenerationSwitchWrote) {
   Make("D:\\vemtra_pro\\Extensions\\MySQL5.7.26");
   Make("D:\\vemtra_pro\\Extensions\\mysql5.5.29");
   Window().Open();
-  ASSERT_TRUE(Window().Pick(组合框Vemtra版本, 1));
-  ASSERT_TRUE(Window().Pick(组合框Vemtra版本, 0));
-  ASSERT_EQ(Model().Caption(标签2), "D:\\vemtra_pro\\Extensions\\MySQL5.7.26");
+  ASSERT_TRUE(Window().Pick(kGenerationList, 1));
+  ASSERT_TRUE(Window().Pick(kGenerationList, 0));
+  ASSERT_EQ(Model().Caption(kMySqlDirLabel), "D:\\vemtra_pro\\Extensions\\MySQL5.7.26");
 
   ChooseMySql(kIndex5_5_29);
   EXPECT_EQ(State().MySqlDir, "D:\\vemtra_pro\\Extensions\\MySQL5.5.29");
-  EXPECT_EQ(Model().Caption(标签2), "D:\\vemtra_pro\\Extensions\\MySQL5.5.29");
-  EXPECT_EQ(Model().Caption(透明标签1), "当前MySQL版本:5.5.29");
+  EXPECT_EQ(Model().Caption(kMySqlDirLabel), "D:\\vemtra_pro\\Extensions\\MySQL5.5.29");
+  EXPECT_EQ(Model().Caption(kStatusLine), "当前MySQL版本:5.5.29");
 }
 
 TEST_F(VersionSelection, AMissingVersionTakesTheChoiceBack) {
   Make("D:\\vemtra_pro\\Extensions\\mysql5.7.26");
   Window().Open();
   ChooseMySql(kIndex8_0_12);
-  EXPECT_EQ(Model().SelectedIndex(组合框mysql版本), kIndex5_7_26);  // as it was when it opened
-  EXPECT_EQ(Model().Content(组合框mysql版本), "5.7.26");
-  EXPECT_EQ(Model().Caption(透明标签1), "选择版本不存在");
+  EXPECT_EQ(Model().SelectedIndex(kMySqlVersionList), kIndex5_7_26);  // as it was when it opened
+  EXPECT_EQ(Model().Content(kMySqlVersionList), "5.7.26");
+  EXPECT_EQ(Model().Caption(kStatusLine), "选择版本不存在");
   EXPECT_EQ(State().MySqlDir, "D:\\vemtra_pro\\Extensions\\mysql5.7.26");
-  EXPECT_EQ(Model().Caption(标签2), "D:\\vemtra_pro\\Extensions\\mysql5.7.26");
+  EXPECT_EQ(Model().Caption(kMySqlDirLabel), "D:\\vemtra_pro\\Extensions\\mysql5.7.26");
 }
 
 TEST_F(VersionSelection, WorksOnTheLowerCaseFolderThatDetectionWrites) {
   Make("C:\\vemtra_pro\\Extensions\\mysql5.7.26");
   Make("C:\\vemtra_pro\\Extensions\\mysql5.5.29");
   Window().Open();
-  ASSERT_EQ(Model().Caption(标签2), "C:\\vemtra_pro\\Extensions\\mysql5.5.29");  // first in list order
+  ASSERT_EQ(Model().Caption(kMySqlDirLabel), "C:\\vemtra_pro\\Extensions\\mysql5.5.29");  // first in list order
   ChooseMySql(kIndex5_7_26);
   EXPECT_EQ(State().MySqlDir, "C:\\vemtra_pro\\Extensions\\MySQL5.7.26");
-  EXPECT_EQ(Model().Caption(透明标签1), "当前MySQL版本:5.7.26");
+  EXPECT_EQ(Model().Caption(kStatusLine), "当前MySQL版本:5.7.26");
 }
 
 struct RebuildCase {
@@ -83,28 +83,28 @@ TEST_F(VersionSelection, TheHeadIsWhatStandsBeforeTheFirstMySqlFolderName) {
     SetUp();
     if (c.existing) Make(c.existing);
     Window().Open();
-    Model().SetCaption(标签2, c.label);
+    Model().SetCaption(kMySqlDirLabel, c.label);
     State().MySqlDir = "before";
     ChooseMySql(kIndex5_5_29);
     if (c.expectedDir) {
       EXPECT_EQ(State().MySqlDir, c.expectedDir) << c.label;
-      EXPECT_EQ(Model().Caption(标签2), c.expectedDir) << c.label;
-      EXPECT_EQ(Model().Caption(透明标签1), "当前MySQL版本:5.5.29");
+      EXPECT_EQ(Model().Caption(kMySqlDirLabel), c.expectedDir) << c.label;
+      EXPECT_EQ(Model().Caption(kStatusLine), "当前MySQL版本:5.5.29");
     } else {
       EXPECT_EQ(State().MySqlDir, "before") << c.label;
-      EXPECT_EQ(Model().Caption(标签2), c.label);
-      EXPECT_EQ(Model().Caption(透明标签1), "选择版本不存在") << c.label;
-      EXPECT_EQ(Model().SelectedIndex(组合框mysql版本), kIndex5_7_26);
+      EXPECT_EQ(Model().Caption(kMySqlDirLabel), c.label);
+      EXPECT_EQ(Model().Caption(kStatusLine), "选择版本不存在") << c.label;
+      EXPECT_EQ(Model().SelectedIndex(kMySqlVersionList), kIndex5_7_26);
     }
   }
 }
 
 TEST_F(VersionSelection, AKeyboardChoiceBeforeTheListEverOpenedGoesBackToTheFirstItem) {
   Window().Open();
-  ASSERT_TRUE(Window().Pick(组合框mysql版本, kIndex8_0_12));
-  EXPECT_EQ(Model().SelectedIndex(组合框mysql版本), 0);
-  EXPECT_EQ(Model().Content(组合框mysql版本), "5.0.96");
-  EXPECT_EQ(Model().Caption(透明标签1), "选择版本不存在");
+  ASSERT_TRUE(Window().Pick(kMySqlVersionList, kIndex8_0_12));
+  EXPECT_EQ(Model().SelectedIndex(kMySqlVersionList), 0);
+  EXPECT_EQ(Model().Content(kMySqlVersionList), "5.0.96");
+  EXPECT_EQ(Model().Caption(kStatusLine), "选择版本不存在");
 }
 
 TEST_F(VersionSelection, SwitchingBackToFrom8UsesTheVersionsCapturedAtStart) {
@@ -113,12 +113,12 @@ TEST_F(VersionSelection, SwitchingBackToFrom8UsesTheVersionsCapturedAtStart) {
   Make("C:\\vemtra_pro\\Extensions\\mysql5.5.29");
   Window().Open();
   ChooseMySql(kIndex5_5_29);
-  ASSERT_EQ(Model().Caption(透明标签1), "当前MySQL版本:5.5.29");
-  Window().Pick(组合框Vemtra版本, 1);
-  Window().Pick(组合框Vemtra版本, 0);
+  ASSERT_EQ(Model().Caption(kStatusLine), "当前MySQL版本:5.5.29");
+  Window().Pick(kGenerationList, 1);
+  Window().Pick(kGenerationList, 0);
   EXPECT_EQ(State().MySqlDir, "C:\\vemtra_pro\\Extensions\\MySQL5.7.26");
   EXPECT_EQ(State().ApacheDir, "C:\\vemtra_pro\\Extensions\\Apache2.4.39");
-  EXPECT_EQ(Model().Content(组合框mysql版本), "5.5.29");  // the list keeps the user's choice
+  EXPECT_EQ(Model().Content(kMySqlVersionList), "5.5.29");  // the list keeps the user's choice
 }
 
 TEST_F(VersionSelection, SwitchingToBefore8) {
@@ -127,30 +127,30 @@ TEST_F(VersionSelection, SwitchingToBefore8) {
   Make("D:\\vemtra\\Extensions");
   Window().Open();
   ASSERT_EQ(State().LayoutGeneration, "8.0后");
-  Window().Pick(组合框Vemtra版本, 1);
+  Window().Pick(kGenerationList, 1);
   EXPECT_EQ(State().LayoutGeneration, "8.0前");
   EXPECT_EQ(State().LayoutSubdir, "\\DIRAvizaver\\");
   EXPECT_EQ(State().ApacheDir, "D:\\vemtra\\DIRAvizaver\\Apache");
   EXPECT_EQ(State().MySqlDir, "D:\\vemtra\\DIRAvizaver\\MySQL");
-  EXPECT_EQ(Model().Caption(标签2), "D:\\vemtra\\DIRAvizaver\\MySQL");
-  EXPECT_TRUE(Model().Disabled(组合框apche版本));
-  EXPECT_TRUE(Model().Disabled(组合框mysql版本));
-  EXPECT_EQ(Model().Caption(透明标签1), "");
+  EXPECT_EQ(Model().Caption(kMySqlDirLabel), "D:\\vemtra\\DIRAvizaver\\MySQL");
+  EXPECT_TRUE(Model().Disabled(kApacheVersionList));
+  EXPECT_TRUE(Model().Disabled(kMySqlVersionList));
+  EXPECT_EQ(Model().Caption(kStatusLine), "");
 }
 
 TEST_F(VersionSelection, SwitchingToFrom8ForARootOfTheOldLayout) {
   Make("D:\\vemtra\\DIRAvizaver\\Apache");
   Make("D:\\vemtra\\DIRAvizaver\\mysql");
   Window().Open();
-  ASSERT_TRUE(Model().Disabled(组合框mysql版本));
-  Window().Pick(组合框Vemtra版本, 0);
+  ASSERT_TRUE(Model().Disabled(kMySqlVersionList));
+  Window().Pick(kGenerationList, 0);
   EXPECT_EQ(State().LayoutGeneration, "8.0后");
   EXPECT_EQ(State().ApacheDir, "");
   EXPECT_EQ(State().MySqlDir, "");
-  EXPECT_EQ(Model().Caption(标签1), "");
-  EXPECT_EQ(Model().Caption(标签2), "");
-  EXPECT_FALSE(Model().Disabled(组合框apche版本));
-  EXPECT_FALSE(Model().Disabled(组合框mysql版本));
+  EXPECT_EQ(Model().Caption(kApacheDirLabel), "");
+  EXPECT_EQ(Model().Caption(kMySqlDirLabel), "");
+  EXPECT_FALSE(Model().Disabled(kApacheVersionList));
+  EXPECT_FALSE(Model().Disabled(kMySqlVersionList));
   EXPECT_EQ(State().BundleRoot, "D:\\vemtra");
 }
 
@@ -158,7 +158,7 @@ TEST_F(VersionSelection, SwitchingWithoutAnyLayoutFound) {
   Window().Open();
   ASSERT_EQ(State().LayoutGeneration, "");
   Make("C:\\DIRAvizaver\\Apache");  // appears at the root of the current drive later
-  Window().Pick(组合框Vemtra版本, 1);
+  Window().Pick(kGenerationList, 1);
   EXPECT_EQ(State().LayoutGeneration, "8.0前");
   EXPECT_EQ(State().ApacheDir, "\\DIRAvizaver\\Apache");  // built on the empty root
   EXPECT_EQ(State().ApacheServiceName, "");

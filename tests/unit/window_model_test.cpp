@@ -23,20 +23,20 @@ using MainWindowOpening = MainWindowTest;
 
 TEST_F(MainWindowOpening, ControlsStartAsTheTemplateSetsThem) {
   const ui::ControlModel& model = Model();
-  for (const char* box : {选择框Apache, 选择框MySQL}) {
+  for (const char* box : {kApacheBox, kMySqlBox}) {
     EXPECT_EQ(model.Checked(box), 0) << box;
     EXPECT_FALSE(model.Disabled(box)) << box;
   }
-  for (const char* control : {按钮1, 按钮2, 按钮3, 按钮4, 按钮5, 按钮7, 组合框Vemtra版本, 组合框apche版本, 组合框mysql版本}) {
+  for (const char* control : {kBrowseApacheButton, kBrowseMySqlButton, kAutoStartButton, kBrowseRootButton, kAdminButton, kUninstallButton, kGenerationList, kApacheVersionList, kMySqlVersionList}) {
     EXPECT_FALSE(model.Disabled(control)) << control;
   }
-  EXPECT_EQ(model.Content(组合框Vemtra版本), "8.0后");
-  EXPECT_EQ(model.Content(组合框apche版本), "2.4.39");
-  EXPECT_EQ(model.Content(组合框mysql版本), "5.7.26");
-  for (const char* label : {标签1, 标签2, 标签3, 透明标签1}) EXPECT_EQ(model.Caption(label), "") << label;
-  EXPECT_EQ(model.Caption(透明标签2), "Vemtra  目录");
-  EXPECT_EQ(model.Caption(透明标签4), "MySQL 目录");
-  EXPECT_EQ(model.Period(时钟1), 0);
+  EXPECT_EQ(model.Content(kGenerationList), "8.0后");
+  EXPECT_EQ(model.Content(kApacheVersionList), "2.4.39");
+  EXPECT_EQ(model.Content(kMySqlVersionList), "5.7.26");
+  for (const char* label : {kApacheDirLabel, kMySqlDirLabel, kRootLabel, kStatusLine}) EXPECT_EQ(model.Caption(label), "") << label;
+  EXPECT_EQ(model.Caption(kRootHeading), "Vemtra  目录");
+  EXPECT_EQ(model.Caption(kMySqlHeading), "MySQL 目录");
+  EXPECT_EQ(model.Period(kStatusTimer), 0);
   EXPECT_EQ(State().MySqlPrevIndex, 0);
 }
 
@@ -46,9 +46,9 @@ TEST_F(MainWindowOpening, TemplateHasTheControlsInStackingOrderWithoutOverlap) {
   EXPECT_EQ(description.outerWidth, 514);
   EXPECT_EQ(description.outerHeight, 316);
   EXPECT_EQ(description.background, (ui::Rgb{0, 136, 255}));
-  const char* stacking[] = {按钮5, 组合框Vemtra版本, 按钮7, 选择框MySQL, 选择框Apache, 时钟1, 组合框apche版本,
-                            组合框mysql版本, 透明标签4, 透明标签3, 透明标签2, 按钮4, 标签3, 透明标签1,
-                            标签2, 标签1, 按钮3, 按钮2, 按钮1};
+  const char* stacking[] = {kAdminButton, kGenerationList, kUninstallButton, kMySqlBox, kApacheBox, kStatusTimer, kApacheVersionList,
+                            kMySqlVersionList, kMySqlHeading, kApacheHeading, kRootHeading, kBrowseRootButton, kRootLabel, kStatusLine,
+                            kMySqlDirLabel, kApacheDirLabel, kAutoStartButton, kBrowseMySqlButton, kBrowseApacheButton};
   ASSERT_EQ(description.controls.size(), std::size(stacking));
   for (size_t i = 0; i < description.controls.size(); ++i) EXPECT_STREQ(description.controls[i].name, stacking[i]);
   for (size_t i = 0; i < description.controls.size(); ++i) {
@@ -66,10 +66,10 @@ using PropertyWrites = MainWindowTest;
 
 TEST_F(PropertyWrites, CheckedFromCodeRaisesNoClick) {
   State().ApacheServiceName = "Apache2.4";
-  Model().SetChecked(选择框Apache, 1);
-  EXPECT_EQ(Model().Checked(选择框Apache), 1);
+  Model().SetChecked(kApacheBox, 1);
+  EXPECT_EQ(Model().Checked(kApacheBox), 1);
   EXPECT_TRUE(sim::Requests().empty());
-  EXPECT_EQ(Model().Caption(透明标签1), "");
+  EXPECT_EQ(Model().Caption(kStatusLine), "");
 }
 
 TEST_F(PropertyWrites, SelectedIndexIsClampedAndRaisesNoEvent) {
@@ -80,32 +80,32 @@ TEST_F(PropertyWrites, SelectedIndexIsClampedAndRaisesNoEvent) {
   };
   const Case cases[] = {{7, 4, "8.0.12"}, {4, 4, "8.0.12"}, {0, 0, "5.0.96"}, {-1, -1, ""}, {-5, -1, ""}};
   for (const Case& c : cases) {
-    Model().SetSelectedIndex(组合框mysql版本, c.written);
-    EXPECT_EQ(Model().SelectedIndex(组合框mysql版本), c.selected) << c.written;
-    EXPECT_EQ(Model().Content(组合框mysql版本), c.content) << c.written;
+    Model().SetSelectedIndex(kMySqlVersionList, c.written);
+    EXPECT_EQ(Model().SelectedIndex(kMySqlVersionList), c.selected) << c.written;
+    EXPECT_EQ(Model().Content(kMySqlVersionList), c.content) << c.written;
   }
-  EXPECT_EQ(Model().Caption(透明标签1), "");  // OnMySqlVersionSelected never ran
+  EXPECT_EQ(Model().Caption(kStatusLine), "");  // OnMySqlVersionSelected never ran
 
-  Model().SetSelectedIndex(组合框Vemtra版本, 1);
+  Model().SetSelectedIndex(kGenerationList, 1);
   EXPECT_EQ(State().LayoutGeneration, "");  // OnGenerationSelected never ran
 }
 
 TEST_F(PropertyWrites, ListItemTextOutsideTheListIsEmpty) {
-  EXPECT_EQ(Model().ListItemText(组合框mysql版本, 0), "5.0.96");
-  EXPECT_EQ(Model().ListItemText(组合框mysql版本, 4), "8.0.12");
-  EXPECT_EQ(Model().ListItemText(组合框mysql版本, 5), "");
-  EXPECT_EQ(Model().ListItemText(组合框mysql版本, -1), "");
+  EXPECT_EQ(Model().ListItemText(kMySqlVersionList, 0), "5.0.96");
+  EXPECT_EQ(Model().ListItemText(kMySqlVersionList, 4), "8.0.12");
+  EXPECT_EQ(Model().ListItemText(kMySqlVersionList, 5), "");
+  EXPECT_EQ(Model().ListItemText(kMySqlVersionList, -1), "");
 }
 
 TEST_F(PropertyWrites, DisabledControlsIgnoreTheUser) {
-  Model().SetDisabled(按钮3, 1);
-  EXPECT_FALSE(Window().Click(按钮3));
-  Model().SetDisabled(选择框Apache, 1);
-  EXPECT_FALSE(Window().Click(选择框Apache));
-  EXPECT_EQ(Model().Checked(选择框Apache), 0);
-  Model().SetDisabled(选择框Apache, 0);
-  EXPECT_TRUE(Window().Click(选择框Apache));
-  EXPECT_EQ(Model().Checked(选择框Apache), 1);  // toggled before the handler ran
+  Model().SetDisabled(kAutoStartButton, 1);
+  EXPECT_FALSE(Window().Click(kAutoStartButton));
+  Model().SetDisabled(kApacheBox, 1);
+  EXPECT_FALSE(Window().Click(kApacheBox));
+  EXPECT_EQ(Model().Checked(kApacheBox), 0);
+  Model().SetDisabled(kApacheBox, 0);
+  EXPECT_TRUE(Window().Click(kApacheBox));
+  EXPECT_EQ(Model().Checked(kApacheBox), 1);  // toggled before the handler ran
 }
 
 // A window of its own with one timer whose handler the test chooses.

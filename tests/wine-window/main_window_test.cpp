@@ -24,9 +24,9 @@ std::string DesktopName() {
 // reports them uninstalled, offers the auto-start button only and
 // disables the toggles, the uninstall and the phpMyAdmin buttons.
 std::vector<ExpectedControl> AfterFirstTick(std::vector<ExpectedControl> controls) {
-  Named(controls, 透明标签1).text = "服务已卸载";
-  for (const char* disabled : {按钮7, 选择框Apache, 选择框MySQL, 按钮5}) Named(controls, disabled).enabled = false;
-  Named(controls, 按钮3).enabled = true;
+  Named(controls, kStatusLine).text = "服务已卸载";
+  for (const char* disabled : {kUninstallButton, kApacheBox, kMySqlBox, kAdminButton}) Named(controls, disabled).enabled = false;
+  Named(controls, kAutoStartButton).enabled = true;
   return controls;
 }
 
@@ -46,12 +46,12 @@ TEST_F(MainWindowTest, OpensAsTheTemplateDescribes) {
   // (one second after it opened); the status line tells which it is.
   const uidriver::WindowInfo first = session_.DescribeWindow();
   ExpectWindowFrame(first, description, kDesktopWidth, kDesktopHeight);
-  const bool beforeFirstTick = session_.Text(透明标签1).empty();
+  const bool beforeFirstTick = session_.Text(kStatusLine).empty();
   std::printf("first reading taken %s the first tick\n", beforeFirstTick ? "before" : "after");
   ExpectControls(first.controls, beforeFirstTick ? opened : AfterFirstTick(opened));
 
   // After the first tick, exactly the monitor's changes.
-  ASSERT_TRUE(session_.WaitForText(透明标签1, "服务已卸载", 10000)) << session_.Text(透明标签1);
+  ASSERT_TRUE(session_.WaitForText(kStatusLine, "服务已卸载", 10000)) << session_.Text(kStatusLine);
   ExpectControls(session_.DescribeWindow().controls, AfterFirstTick(opened));
 }
 
