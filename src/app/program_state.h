@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "location/bundle.h"
 #include "support/text.h"
 #include "svcctl/service_controller.h"
 
@@ -18,6 +19,9 @@ struct ProgramState {
   Text ApacheDir;
   Text ApacheVersion;
   Text MySqlVersion;
+  // How BundleRoot came to be, for the diagnosis.
+  RootOrigin BundleRootOrigin = RootOrigin::None;
+  int BundleRootCandidate = -1;
 };
 
 // The one instance; its fields hold their initial values until the window loads.
@@ -25,3 +29,6 @@ ProgramState& State();
 
 // Back to the initial values, dropping the service controller (for tests).
 void ResetProgramState();
+
+// The bundle as the window's state holds it now.
+Bundle BundleFromState();

@@ -1,6 +1,7 @@
 #include "app/controls.h"
 #include "app/main_window.h"
 #include "location/bundle_detection.h"
+#include "location/bundle_layout.h"
 #include "location/version_selection.h"
 #include "services/admin_launcher.h"
 #include "services/service_setup.h"
@@ -22,14 +23,15 @@ ui::WindowDescription BuildTemplate() {
   // Stacking order, topmost first.
   description.controls = {
       {kAdminButton, Kind::Button, {304, 192, 102, 32}, "启动phpMyAdmin"},
-      {kGenerationList, Kind::ComboBox, {412, 77, 60, 20}, "", {"8.0后", "8.0前"}, 0, kBlack, kDropDownHeight},
+      {kGenerationList, Kind::ComboBox, {412, 77, 60, 20}, "", {kGenerationFrom8, kGenerationBefore8}, 0, kBlack, kDropDownHeight},
       {kUninstallButton, Kind::Button, {235, 192, 50, 32}, "卸载"},
       {kMySqlBox, Kind::CheckBox, {319, 40, 80, 24}, "MySQL状态", {}, -1, kBlack},
       {kApacheBox, Kind::CheckBox, {174, 40, 80, 24}, "Apache状态", {}, -1, kBlack},
       {kStatusTimer, Kind::Timer, {454, 36, 26, 26}},
-      {kApacheVersionList, Kind::ComboBox, {412, 117, 60, 20}, "", {"2.4.39"}, 0, kBlack, kDropDownHeight},
-      {kMySqlVersionList, Kind::ComboBox, {412, 157, 60, 20}, "",
-       {"5.0.96", "5.1.60", "5.5.29", "5.7.26", "8.0.12"}, 3, kBlack, kDropDownHeight},
+      {kApacheVersionList, Kind::ComboBox, {412, 117, 60, 20}, "", {kApacheVersions.begin(), kApacheVersions.end()},
+       0, kBlack, kDropDownHeight},
+      {kMySqlVersionList, Kind::ComboBox, {412, 157, 60, 20}, "", {kMySqlVersions.begin(), kMySqlVersions.end()},
+       kDefaultMySqlVersionIndex, kBlack, kDropDownHeight},
       {kMySqlHeading, Kind::TransLabel, {35, 151, 70, 32}, "MySQL 目录", {}, -1, kWhite},
       {kApacheHeading, Kind::TransLabel, {35, 110, 70, 32}, "Apache目录", {}, -1, kWhite},
       {kRootHeading, Kind::TransLabel, {35, 70, 70, 32}, "Vemtra  目录", {}, -1, kWhite},

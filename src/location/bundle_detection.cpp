@@ -1,12 +1,12 @@
 #include "location/bundle_detection.h"
 
-#include <array>
+#include <vector>
 
 #include "app/controls.h"
 #include "app/main_window.h"
 #include "app/program_state.h"
+#include "location/bundle.h"
 #include "location/bundle_layout.h"
-#include "location/existing_directory.h"
 #include "support/system.h"
 #include "support/text.h"
 
@@ -14,30 +14,18 @@ using namespace controls;
 
 namespace {
 
-struct CandidateRoot {
-  const char* tested;
-  const char* stored;  // what the label shows and every path begins with
-};
-
-constexpr std::array<CandidateRoot, 6> kCandidateRoots = {{
-    {"C:\\vemtra_pro", "C:\\vemtra_pro"},
-    {"D:\\vemtra_pro", "D:\\vemtra_pro"},
-    {"C:\\vemTra", "C:\\vemtra"},
-    {"D:\\vemTra", "D:\\vemtra"},
-    {"E:\\vemTra", "E:\\vemtra"},
-    {"E:\\vemTra_pro", "E:\\vemtra_pro"},
-}};
-
 // The MySQL folder is probed for the first five versions of the list.
 constexpr int kMySqlProbeCount = 5;
 
-void SetBundleRoot(const Text& root) {
+void SetBundleRoot(const Text& root, RootOrigin origin, int candidate = -1) {
   State().BundleRoot = root;
+  State().BundleRootOrigin = origin;
+  State().BundleRootCandidate = candidate;
   MainWindow().SetCaption(kRootLabel, State().BundleRoot);
 }
 
-void SetApacheDir(const Text& candidate) {
-  State().ApacheDir = ExistingDirectoryOrEmpty(candidate);
+void SetApacheDir(const Text& directory) {
+  State().ApacheDir = directory;
   MainWindow().SetCaption(kApacheDirLabel, State().ApacheDir);
 }
 
@@ -54,63 +42,47 @@ void OnWindowCreated() {
 }
 
 void DetectBundleRoot() {
-  for (const CandidateRoot& candidate : kCandidateRoots) {
-    if (IsDirectory(candidate.tested)) {
-      SetBundleRoot(candidate.stored);
-      return;
-    }
+  if (std::optional<FoundRoot> found = FindCandidateRoot()) {
+    SetBundleRoot(found->root, RootOrigin::Candidate, found->candidate);
   }
 }
 
 void ResolveApacheDir() {
   ProgramState& state = State();
   ui::ControlModel& window = MainWindow();
-  if (IsDirectory(ConcatText(state.BundleRoot, kMarkerBefore8))) {
-    state.LayoutSubdir = kSubdirBefore8;
-    state.ApacheServiceName = kApacheServiceName;
-    state.LayoutGeneration = kGenerationBefore8;
-    window.SetSelectedIndex(kGenerationList, kGenerationBefore8Index);
-    SetApacheDir(ConcatText(state.BundleRoot, state.LayoutSubdir, "Apache"));
-    window.SetDisabled(kApacheVersionList, 1);
-  }
-  if (IsDirectory(ConcatText(state.BundleRoot, kMarkerFrom8))) {
-    state.LayoutSubdir = kSubdirFrom8;
-    state.ApacheServiceName = kApacheServiceName;
-    state.LayoutGeneration = kGenerationFrom8;
-    window.SetSelectedIndex(kGenerationList, kGenerationFrom8Index);
-    SetApacheDir(ConcatText(state.BundleRoot, state.LayoutSubdir, "Apache", window.Content(kApacheVersionList)));
-    window.SetDisabled(kApacheVersionList, 0);
-  }
+  const Text generation = MarkedGeneration(state.BundleRoot);
+  if (generation.empty()) return;  // no layout: everything stays as it was
+  const bool before8 = CompareText(generation, kGenerationBefore8) == 0;
+  state.LayoutSubdir = LayoutSubdirOf(generation);
+  state.ApacheServiceName = kApacheServiceName;
+  state.LayoutGeneration = generation;
+  window.SetSelectedIndex(kGenerationList, before8 ? kGenerationBefore8Index : kGenerationFrom8Index);
+  SetApacheDir(ApacheDirIn(state.BundleRoot, generation, window.Content(kApacheVersionList)));
+  window.SetDisabled(kApacheVersionList, before8 ? 1 : 0);
 }
 
 void ResolveMySqlDir() {
   ProgramState& state = State();
   ui::ControlModel& window = MainWindow();
-  if (CompareText(state.LayoutGeneration, kGenerationBefore8) == 0) {
-    state.LayoutSubdir = kSubdirBefore8;
-    state.MySqlDir = ExistingDirectoryOrEmpty(ConcatText(state.BundleRoot, state.LayoutSubdir, "mysql"));
-    window.SetCaption(kMySqlDirLabel, state.MySqlDir);
+  const Text subdir = LayoutSubdirOf(state.LayoutGeneration);
+  if (subdir.empty()) return;  // no generation: nothing is written
+  const bool before8 = CompareText(state.LayoutGeneration, kGenerationBefore8) == 0;
+  state.LayoutSubdir = subdir;
+  std::vector<Text> versions;
+  for (int k = 0; k < kMySqlProbeCount; ++k) versions.push_back(window.ListItemText(kMySqlVersionList, k));
+  state.MySqlDir = DetectedMySqlDir(state.BundleRoot, state.LayoutGeneration, versions);
+  window.SetCaption(kMySqlDirLabel, state.MySqlDir);
+  // Before 8.0 there is no version to choose; from 8.0 on the list is
+  // offered when no version's folder was found, and left as it was otherwise.
+  if (before8) {
     window.SetDisabled(kMySqlVersionList, 1);
-  }
-  if (CompareText(state.LayoutGeneration, kGenerationFrom8) == 0) {
-    state.LayoutSubdir = kSubdirFrom8;
-    for (int k = 0; k < kMySqlProbeCount; ++k) {
-      Text candidate =
-          ConcatText(state.BundleRoot, state.LayoutSubdir, "mysql", window.ListItemText(kMySqlVersionList, k));
-      if (IsDirectory(candidate)) {
-        state.MySqlDir = candidate;
-        window.SetCaption(kMySqlDirLabel, state.MySqlDir);
-        return;
-      }
-    }
-    state.MySqlDir.clear();
-    window.SetCaption(kMySqlDirLabel, state.MySqlDir);
+  } else if (state.MySqlDir.empty()) {
     window.SetDisabled(kMySqlVersionList, 0);
   }
 }
 
 void OnBrowseRootClicked() {
-  SetBundleRoot(BrowseForFolder("选择Vemtra安装位置"));
+  SetBundleRoot(BrowseForFolder("选择Vemtra安装位置"), RootOrigin::Chosen);
   ResolveApacheDir();
   ResolveMySqlDir();
 }

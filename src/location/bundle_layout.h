@@ -1,6 +1,8 @@
 // The two layouts of the Vemtra bundle and the names the flows share.
 #pragma once
 
+#include <array>
+
 // Layout generation markers.
 inline constexpr const char* kGenerationBefore8 = "8.0前";
 inline constexpr const char* kGenerationFrom8 = "8.0后";
@@ -19,3 +21,35 @@ inline constexpr const char* kMySqlServiceName = "MySQL";
 // Indexes of the generation list.
 inline constexpr int kGenerationFrom8Index = 0;
 inline constexpr int kGenerationBefore8Index = 1;
+
+// The server versions the bundle ships, in the order of the version lists.
+// The Apache folder of the layout from 8.0 on carries the first Apache
+// version; the MySQL folder is looked for in every version, in this order.
+inline constexpr std::array<const char*, 1> kApacheVersions = {"2.4.39"};
+inline constexpr std::array<const char*, 5> kMySqlVersions = {"5.0.96", "5.1.60", "5.5.29", "5.7.26", "8.0.12"};
+// The MySQL version selected in the list when the window opens.
+inline constexpr int kDefaultMySqlVersionIndex = 3;
+
+// Where the bundle is looked for, in this order. The stored text, which
+// the window shows and every path begins with, differs from the tested one
+// in letter case only for some.
+struct CandidateRoot {
+  const char* tested;
+  const char* stored;
+};
+inline constexpr std::array<CandidateRoot, 6> kCandidateRoots = {{
+    {"C:\\vemtra_pro", "C:\\vemtra_pro"},
+    {"D:\\vemtra_pro", "D:\\vemtra_pro"},
+    {"C:\\vemTra", "C:\\vemtra"},
+    {"D:\\vemTra", "D:\\vemtra"},
+    {"E:\\vemTra", "E:\\vemtra"},
+    {"E:\\vemTra_pro", "E:\\vemtra_pro"},
+}};
+
+// The phpMyAdmin page of each generation, served by the bundle's Apache
+// from the folder of the same name under the bundle's web root.
+inline constexpr const char* kAdminAddressFrom8 = "http://localhost/phpMyAdmin4.8.5/";
+inline constexpr const char* kAdminAddressBefore8 = "http://localhost/phpMyAdmin/";
+inline constexpr const char* kWebRoot = "\\WWW\\";
+inline constexpr const char* kAdminFolderFrom8 = "phpMyAdmin4.8.5";
+inline constexpr const char* kAdminFolderBefore8 = "phpMyAdmin";

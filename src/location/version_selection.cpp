@@ -3,8 +3,8 @@
 #include "app/controls.h"
 #include "app/main_window.h"
 #include "app/program_state.h"
+#include "location/bundle.h"
 #include "location/bundle_layout.h"
-#include "location/existing_directory.h"
 #include "support/system.h"
 #include "support/text.h"
 
@@ -14,15 +14,14 @@ namespace {
 
 // Points both directories at the generation's layout and mirrors them in
 // their labels; a folder that does not exist leaves its directory empty.
-void DeriveDirectories(const char* generation, const char* subdir, const Text& apacheVersion,
-                       const Text& mySqlVersion) {
+void DeriveDirectories(const char* generation, const Text& apacheVersion, const Text& mySqlVersion) {
   ProgramState& state = State();
   ui::ControlModel& window = MainWindow();
   state.LayoutGeneration = generation;
-  state.LayoutSubdir = subdir;
-  state.ApacheDir = ExistingDirectoryOrEmpty(ConcatText(state.BundleRoot, state.LayoutSubdir, "Apache", apacheVersion));
+  state.LayoutSubdir = LayoutSubdirOf(state.LayoutGeneration);
+  state.ApacheDir = ApacheDirIn(state.BundleRoot, state.LayoutGeneration, apacheVersion);
   window.SetCaption(kApacheDirLabel, state.ApacheDir);
-  state.MySqlDir = ExistingDirectoryOrEmpty(ConcatText(state.BundleRoot, state.LayoutSubdir, "MySQL", mySqlVersion));
+  state.MySqlDir = SwitchedMySqlDir(state.BundleRoot, state.LayoutGeneration, mySqlVersion);
   window.SetCaption(kMySqlDirLabel, state.MySqlDir);
 }
 
@@ -31,12 +30,12 @@ void DeriveDirectories(const char* generation, const char* subdir, const Text& a
 void OnGenerationSelected() {
   ui::ControlModel& window = MainWindow();
   if (window.SelectedIndex(kGenerationList) == kGenerationBefore8Index) {
-    DeriveDirectories(kGenerationBefore8, kSubdirBefore8, Text(), Text());
+    DeriveDirectories(kGenerationBefore8, Text(), Text());
     window.SetDisabled(kApacheVersionList, 1);
     window.SetDisabled(kMySqlVersionList, 1);
   }
   if (window.SelectedIndex(kGenerationList) == kGenerationFrom8Index) {
-    DeriveDirectories(kGenerationFrom8, kSubdirFrom8, State().ApacheVersion, State().MySqlVersion);
+    DeriveDirectories(kGenerationFrom8, State().ApacheVersion, State().MySqlVersion);
     window.SetDisabled(kApacheVersionList, 0);
     window.SetDisabled(kMySqlVersionList, 0);
   }
@@ -45,12 +44,8 @@ void OnGenerationSelected() {
 void OnMySqlVersionSelected() {
   ProgramState& state = State();
   ui::ControlModel& window = MainWindow();
-  Text shown = window.Caption(kMySqlDirLabel);
   Text version = window.Content(kMySqlVersionList);
-  // The folder name is matched in any letter case, so the lower-case form
-  // that detection writes is rebuilt as well.
-  Text head = TextBetween(shown, "", "\\MySQL", 0, true);
-  Text candidate = ConcatText(head, "\\MySQL", version);
+  Text candidate = RebuiltMySqlDir(window.Caption(kMySqlDirLabel), version);
   if (IsDirectory(candidate)) {
     state.MySqlDir = candidate;
     window.SetCaption(kMySqlDirLabel, state.MySqlDir);

@@ -4,15 +4,13 @@
 #include "app/main_window.h"
 #include "app/program_state.h"
 #include "location/bundle_layout.h"
-#include "svcctl/scm.h"
+#include "services/bundle_services.h"
 
 using namespace controls;
 
 namespace {
 
-bool IsRunning(const Text& serviceName) {
-  return State().Services->QueryState(serviceName) == static_cast<int32_t>(scm::kRunning);
-}
+bool IsRunning(const Text& serviceName) { return IsServiceRunning(*State().Services, serviceName); }
 
 // Sets the box from two readings of the state: checked when the first finds
 // the service running, unchecked when the second does not.

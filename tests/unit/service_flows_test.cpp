@@ -12,6 +12,7 @@
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_scm.h"
 #include "platform/sim/sim_system.h"
+#include "services/bundle_services.h"
 #include "services/service_setup.h"
 #include "support/system.h"
 #include "svcctl/scm.h"
@@ -115,18 +116,17 @@ class ServiceFlows : public MainWindowTest {
 TEST_F(ServiceFlows, InstallerCommandLinesQuoteTheProgram) {
   struct Case {
     Text dir;
-    const char* program;
-    const char* arguments;
+    ServerInstaller installer;
     Text expected;
   };
   const Case cases[] = {
-      {"D:\\web\\Extensions\\Apache2.4.39", "\\bin\\httpd.exe", " -k install",
+      {"D:\\web\\Extensions\\Apache2.4.39", kApacheInstaller,
        "\"D:\\web\\Extensions\\Apache2.4.39\\bin\\httpd.exe\" -k install"},
-      {"D:\\web dir\\Extensions\\mysql5.7.26", "\\bin\\mysqld.exe", "  install",
+      {"D:\\web dir\\Extensions\\mysql5.7.26", kMySqlInstaller,
        "\"D:\\web dir\\Extensions\\mysql5.7.26\\bin\\mysqld.exe\"  install"},
-      {"D:\\a&b (%OS%)\\運", "\\bin\\httpd.exe", " -k install", "\"D:\\a&b (%OS%)\\運\\bin\\httpd.exe\" -k install"},
+      {"D:\\a&b (%OS%)\\運", kApacheInstaller, "\"D:\\a&b (%OS%)\\運\\bin\\httpd.exe\" -k install"},
   };
-  for (const Case& c : cases) EXPECT_EQ(InstallerCommandLine(c.dir, c.program, c.arguments), c.expected);
+  for (const Case& c : cases) EXPECT_EQ(InstallerCommandLine(c.dir, c.installer), c.expected);
 }
 
 TEST_F(ServiceFlows, MissingServicesAreInstalledHiddenAndStarted) {

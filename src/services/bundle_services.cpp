@@ -1,0 +1,76 @@
+#include "services/bundle_services.h"
+
+#include "location/bundle_layout.h"
+#include "support/system.h"
+#include "svcctl/scm.h"
+
+namespace {
+
+bool IsKnownGeneration(const Text& generation) {
+  return CompareText(generation, kGenerationFrom8) == 0 || CompareText(generation, kGenerationBefore8) == 0;
+}
+
+ServiceSetup InstallAndStart(ServiceController& services, const Text& service, const Text& directory,
+                             const ServerInstaller& installer, SetupProgress* progress) {
+  ServiceSetup setup;
+  setup.service = service;
+  auto requestStart = [&] {
+    const bool accepted = services.Start(service);
+    ++setup.startRequests;
+    setup.startAccepted = setup.startAccepted || accepted;
+    if (progress) progress->StartRequested(service, accepted);
+  };
+  setup.wasRegistered = services.Exists(service);
+  if (!setup.wasRegistered) {
+    // With no directory there is no installer to run; the rest goes on.
+    if (!directory.empty()) {
+      setup.installerCommandLine = InstallerCommandLine(directory, installer);
+      if (progress) progress->InstallerStarting(service, setup.installerCommandLine);
+      setup.installerStarted = RunProgram(setup.installerCommandLine, true, kShowHidden);
+      if (progress) progress->InstallerEnded(service, setup.installerStarted);
+    }
+    requestStart();
+  }
+  if (!IsServiceRunning(services, service)) {
+    setup.startTypeRequested = true;
+    setup.startTypeAccepted = services.SetStartType(service, static_cast<int32_t>(scm::kAutoStart));
+    if (progress) progress->StartTypeChanged(service, setup.startTypeAccepted);
+    requestStart();
+  }
+  return setup;
+}
+
+}  // namespace
+
+Text InstallerPath(const Text& directory, const ServerInstaller& installer) {
+  return ConcatText(directory, installer.program);
+}
+
+Text InstallerCommandLine(const Text& directory, const ServerInstaller& installer) {
+  return ConcatText("\"", InstallerPath(directory, installer), "\"", installer.arguments);
+}
+
+AutoStartOutcome AutoStartServices(ServiceController& services, const Bundle& bundle, SetupProgress* progress) {
+  AutoStartOutcome outcome;
+  if (IsKnownGeneration(bundle.generation)) {
+    outcome.apache = InstallAndStart(services, bundle.apacheServiceName, bundle.apacheDir, kApacheInstaller, progress);
+  }
+  outcome.mySql = InstallAndStart(services, bundle.mySqlServiceName, bundle.mySqlDir, kMySqlInstaller, progress);
+  outcome.bothRegistered = services.Exists(bundle.apacheServiceName) && services.Exists(bundle.mySqlServiceName);
+  return outcome;
+}
+
+RemovalOutcome RemoveServices(ServiceController& services, const Text& apacheService, const Text& mySqlService) {
+  services.Stop(apacheService);
+  services.Delete(apacheService);
+  services.Stop(mySqlService);
+  services.Delete(mySqlService);
+  RemovalOutcome outcome;
+  outcome.apacheGone = !services.Exists(apacheService);
+  outcome.mySqlGone = !services.Exists(mySqlService);
+  return outcome;
+}
+
+bool IsServiceRunning(ServiceController& services, const Text& service) {
+  return services.QueryState(service) == static_cast<int32_t>(scm::kRunning);
+}

@@ -1,0 +1,79 @@
+// Installing, starting, stopping and removing the bundle's two services as
+// values: each step's outcome is returned, and a progress observer hears
+// of each step before it runs. The window's handlers and the console
+// program both work through these functions.
+#pragma once
+
+#include <optional>
+
+#include "location/bundle.h"
+#include "support/text.h"
+#include "svcctl/service_controller.h"
+
+// A server's own installer: its program inside the server directory and
+// the arguments that make it register the service.
+struct ServerInstaller {
+  const char* program;
+  const char* arguments;
+};
+inline constexpr ServerInstaller kApacheInstaller = {"\\bin\\httpd.exe", " -k install"};
+inline constexpr ServerInstaller kMySqlInstaller = {"\\bin\\mysqld.exe", "  install"};
+
+// The installer program's full path inside `directory`.
+Text InstallerPath(const Text& directory, const ServerInstaller& installer);
+
+// The command line that runs an installer inside `directory`: the program's
+// full path quoted as the first token, then the arguments as given.
+Text InstallerCommandLine(const Text& directory, const ServerInstaller& installer);
+
+// Told about each step before it is taken, so that a front can say what
+// it is waiting for. Every call has a default that does nothing.
+class SetupProgress {
+ public:
+  virtual void InstallerStarting(const Text& /*service*/, const Text& /*commandLine*/) {}
+  virtual void InstallerEnded(const Text& /*service*/, bool /*started*/) {}
+  virtual void StartRequested(const Text& /*service*/, bool /*accepted*/) {}
+  virtual void StartTypeChanged(const Text& /*service*/, bool /*accepted*/) {}
+
+ protected:
+  ~SetupProgress() = default;
+};
+
+// What happened to one service in the auto-start.
+struct ServiceSetup {
+  Text service;
+  bool wasRegistered = false;
+  Text installerCommandLine;  // empty when no installer ran
+  bool installerStarted = false;
+  int startRequests = 0;
+  bool startAccepted = false;     // some start request was accepted
+  bool startTypeRequested = false;
+  bool startTypeAccepted = false;
+};
+
+struct AutoStartOutcome {
+  std::optional<ServiceSetup> apache;  // none when the generation is unknown
+  ServiceSetup mySql;
+  bool bothRegistered = false;  // both services exist afterwards
+};
+
+// The auto-start: for Apache (only with a known generation) and then MySQL,
+// run the installer when the service is missing (never with an empty
+// directory) and ask for a start; when the service does not run then,
+// make it start automatically and ask for a start again. Afterwards ask
+// whether both services exist.
+AutoStartOutcome AutoStartServices(ServiceController& services, const Bundle& bundle,
+                                   SetupProgress* progress = nullptr);
+
+struct RemovalOutcome {
+  bool apacheGone = false;
+  bool mySqlGone = false;
+};
+
+// Stops and deletes Apache, then MySQL, without waiting between the
+// requests; then asks whether each is gone.
+RemovalOutcome RemoveServices(ServiceController& services, const Text& apacheService, const Text& mySqlService);
+
+// Whether the service reports the running state (the only state that
+// counts as running).
+bool IsServiceRunning(ServiceController& services, const Text& service);
