@@ -82,6 +82,7 @@ inline constexpr uint32_t kErrorDependentServicesRunning = 1051;
 inline constexpr uint32_t kErrorInvalidServiceControl = 1052;
 inline constexpr uint32_t kErrorServiceRequestTimeout = 1053;
 inline constexpr uint32_t kErrorServiceAlreadyRunning = 1056;
+inline constexpr uint32_t kErrorServiceSpecificError = 1066;
 inline constexpr uint32_t kErrorServiceDisabled = 1058;
 inline constexpr uint32_t kErrorServiceDoesNotExist = 1060;
 inline constexpr uint32_t kErrorServiceCannotAcceptControl = 1061;

@@ -130,6 +130,21 @@ Text Normalised(const Text& path) {
 }  // namespace
 
 std::string GbkToUtf8(const Text& gbk) { return Convert(gbk, "GBK", "UTF-8"); }
+
+std::u16string GbkToUtf16(const Text& gbk) {
+  std::u16string wide;
+  try {
+    const std::string bytes = Convert(gbk, "GBK", "UTF-16LE");
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                           (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    }
+  } catch (const std::runtime_error&) {
+    // Not valid GBK: each byte stands for itself, as a lone byte is shown.
+    for (char c : gbk) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+  }
+  return wide;
+}
 Text Utf8ToGbk(const std::string& utf8) { return Convert(utf8, "UTF-8", "GBK"); }
 
 void MapDrive(char letter, const fs::path& hostFolder) { g_drives[DriveLetter(letter)] = hostFolder; }

@@ -29,6 +29,8 @@ void CreateFile(const Text& windowsPath);
 bool SamePath(const Text& a, const Text& b);
 
 std::string GbkToUtf8(const Text& gbk);
+// Invalid GBK is converted byte by byte.
+std::u16string GbkToUtf16(const Text& gbk);
 Text Utf8ToGbk(const std::string& utf8);
 
 }  // namespace sim

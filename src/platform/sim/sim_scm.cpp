@@ -39,9 +39,13 @@ struct Service {
   uint32_t errorControl = 0;
   uint32_t state = scm::kStopped;
   uint32_t nextState = 0;
+  uint32_t nextExitCode = 0;  // reported once the pending phase ends
+  uint32_t nextServiceExitCode = 0;
   uint64_t pendingUntil = 0;  // 0: the state stays until something changes it
   uint32_t waitHint = 0;
   uint32_t processId = 0;
+  uint32_t win32ExitCode = 0;
+  uint32_t serviceSpecificExitCode = 0;
   ServiceBehaviour behaviour;
   bool markedForDelete = false;
   int openHandles = 0;
@@ -143,6 +147,8 @@ void Refresh(Service& service) {
     service.pendingUntil = 0;
     service.waitHint = 0;
     if (service.state == scm::kStopped) service.processId = 0;
+    service.win32ExitCode = service.nextExitCode;
+    service.serviceSpecificExitCode = service.nextServiceExitCode;
   }
 }
 
@@ -164,13 +170,22 @@ std::shared_ptr<Service> Lookup(const Text& name) {
   return nullptr;
 }
 
-void EnterState(Service& service, uint32_t pendingState, uint32_t finalState, uint64_t delay) {
+// Enters `finalState` with the exit codes given, after `delay` in
+// `pendingState` when there is a delay.
+void EnterState(Service& service, uint32_t pendingState, uint32_t finalState, uint64_t delay, uint32_t exitCode = 0,
+                uint32_t serviceExitCode = 0) {
+  service.win32ExitCode = 0;
+  service.serviceSpecificExitCode = 0;
   if (delay == 0) {
     service.state = finalState;
     service.pendingUntil = 0;
+    service.win32ExitCode = exitCode;
+    service.serviceSpecificExitCode = serviceExitCode;
   } else {
     service.state = pendingState;
     service.nextState = finalState;
+    service.nextExitCode = exitCode;
+    service.nextServiceExitCode = serviceExitCode;
     service.pendingUntil = Now() + delay;
     service.waitHint = service.behaviour.waitHint;
   }
@@ -203,6 +218,8 @@ scm::Status StatusOf(const Service& service) {
     if (service.behaviour.acceptsPauseContinue) status.controlsAccepted |= scm::kAcceptPauseContinue;
   }
   status.waitHint = service.waitHint;
+  status.win32ExitCode = service.win32ExitCode;
+  status.serviceSpecificExitCode = service.serviceSpecificExitCode;
   return status;
 }
 
@@ -315,7 +332,12 @@ bool StartNow(Service& service, int depth) {
   service.behaviour = (*found)(service.binaryPath);
   if (service.behaviour.failsToStart) return Fail(scm::kErrorServiceRequestTimeout);
   service.processId = TheManager().nextProcessId += 4;
-  EnterState(service, scm::kStartPending, scm::kRunning, service.behaviour.startDelayMs);
+  if (service.behaviour.exitsWhileStarting) {
+    EnterState(service, scm::kStartPending, scm::kStopped, service.behaviour.startDelayMs,
+               service.behaviour.exitsWhileStarting, service.behaviour.serviceSpecificExitCode);
+  } else {
+    EnterState(service, scm::kStartPending, scm::kRunning, service.behaviour.startDelayMs);
+  }
   return true;
 }
 
@@ -372,7 +394,8 @@ std::optional<ServiceSnapshot> FindService(const Text& name) {
   return ServiceSnapshot{service->name,       service->displayName, service->description,
                          service->binaryPath, service->account,     service->dependencies,
                          service->serviceType, service->startType,  service->state,
-                         service->processId,  service->markedForDelete};
+                         service->processId,  service->markedForDelete, service->win32ExitCode,
+                         service->serviceSpecificExitCode};
 }
 
 std::vector<ServiceSnapshot> AllServices() {

@@ -20,6 +20,10 @@ struct ServiceBehaviour {
   uint64_t stopDelayMs = 0;   // stop pending this long, then stopped
   uint32_t waitHint = 0;      // reported while pending
   bool failsToStart = false;  // never reports running: the start fails with 1053
+  // The start is accepted, but the program stops again while starting (at
+  // the end of startDelayMs) with this exit code; 0 means it runs.
+  uint32_t exitsWhileStarting = 0;
+  uint32_t serviceSpecificExitCode = 0;  // reported with exit code 1066
   bool acceptsStop = true;
   bool acceptsPauseContinue = true;
 };
@@ -61,6 +65,8 @@ struct ServiceSnapshot {
   uint32_t state = 0;
   uint32_t processId = 0;
   bool markedForDelete = false;
+  uint32_t win32ExitCode = 0;
+  uint32_t serviceSpecificExitCode = 0;
 };
 // The service as the manager holds it now, if it exists.
 std::optional<ServiceSnapshot> FindService(const Text& name);

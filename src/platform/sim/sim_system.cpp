@@ -7,6 +7,7 @@
 
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_files.h"
+#include "platform/sim/sim_machine.h"
 #include "support/system.h"
 
 namespace sim {
@@ -100,6 +101,7 @@ Text ProgramOfCommandLine(const Text& commandLine) {
 
 void ResetSystem() {
   System() = SystemState();
+  ResetMachine();
   UnmapAllDrives();
   SetNow(1'000'000);
 }

@@ -53,7 +53,8 @@ int ProcessEventsCalls();
 // inside leading quotes, else everything up to the first blank.
 Text ProgramOfCommandLine(const Text& commandLine);
 
-// Forgets programs, scripts and records, unmaps the drives and resets the clock.
+// Forgets programs, scripts and records, the staged listeners and processes
+// (sim_machine.h), unmaps the drives and resets the clock.
 void ResetSystem();
 
 }  // namespace sim

@@ -1,0 +1,24 @@
+// Why a server does not run: the rights, the bundle, both services and the
+// ports they serve, each examined into findings. Nothing here changes
+// anything (the one probe that asks the manager for a change changes
+// nothing); the window shows the findings as tooltips and the console
+// program's doctor prints them.
+#pragma once
+
+#include "diagnosis/findings.h"
+#include "location/bundle.h"
+
+enum class Server { Apache, MySql };
+
+// Whether services can be created and changed (administrator rights).
+Findings DiagnoseRights();
+
+// The root and how it was found, the layout, each server directory with its
+// installer, and the phpMyAdmin folder.
+Findings DiagnoseBundle(const Bundle& bundle);
+
+// The server's service and the port it serves.
+Findings DiagnoseServer(const Bundle& bundle, Server server);
+
+// Everything: rights, bundle, Apache, MySQL.
+Findings Diagnose(const Bundle& bundle);

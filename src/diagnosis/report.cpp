@@ -1,0 +1,138 @@
+#include "diagnosis/report.h"
+
+#include <cstdio>
+
+#include "support/machine.h"
+
+namespace {
+
+struct Label {
+  const char* key;
+  const char* label;
+};
+
+constexpr Label kEvidenceLabels[] = {
+    {"root", "Vemtra目录"},       {"origin", "来源"},           {"candidate", "候选位置"},
+    {"candidates", "候选位置"},   {"generation", "布局"},       {"path", "路径"},
+    {"expected", "应在"},         {"installer", "安装程序"},    {"address", "网址"},
+    {"service", "服务"},          {"binary_path", "注册的命令行"}, {"registered_program", "注册的程序"},
+    {"bundle_program", "本包的程序"}, {"start_type", "启动类型"}, {"state", "状态"},
+    {"exit_code", "退出代码"},    {"exit_message", "说明"},     {"service_exit_code", "服务自身的错误码"},
+    {"process_id", "进程ID"},     {"program", "程序"},          {"services", "进程中的服务"},
+    {"port", "端口"},             {"error", "错误代码"},
+};
+
+const char* SeverityKey(Severity severity) {
+  switch (severity) {
+    case Severity::Ok: return "ok";
+    case Severity::Warning: return "warning";
+    case Severity::Problem: return "problem";
+  }
+  return "";
+}
+
+const char* SubjectKey(Subject subject) {
+  switch (subject) {
+    case Subject::Rights: return "rights";
+    case Subject::Bundle: return "bundle";
+    case Subject::Apache: return "apache";
+    case Subject::MySql: return "mysql";
+    case Subject::Port80: return "port80";
+    case Subject::Port3306: return "port3306";
+  }
+  return "";
+}
+
+const char* OriginKey(RootOrigin origin) {
+  switch (origin) {
+    case RootOrigin::None: return "none";
+    case RootOrigin::Candidate: return "candidate";
+    case RootOrigin::Chosen: return "chosen";
+    case RootOrigin::CommandLine: return "command-line";
+  }
+  return "";
+}
+
+// A JSON string of the text: ASCII as it is, everything else as \uXXXX.
+Text JsonString(const Text& text) {
+  Text json = "\"";
+  for (char16_t unit : ToUtf16(text)) {
+    if (unit == u'"' || unit == u'\\') {
+      json += '\\';
+      json += static_cast<char>(unit);
+    } else if (unit >= 0x20 && unit < 0x7F) {
+      json += static_cast<char>(unit);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
+      json += escaped;
+    }
+  }
+  return json + "\"";
+}
+
+Text JsonMember(const char* key, const Text& value) { return ConcatText("\"", key, "\": ", JsonString(value)); }
+
+}  // namespace
+
+Text SeverityLabel(Severity severity) {
+  switch (severity) {
+    case Severity::Ok: return "正常";
+    case Severity::Warning: return "注意";
+    case Severity::Problem: return "问题";
+  }
+  return Text();
+}
+
+Text SubjectLabel(Subject subject) {
+  switch (subject) {
+    case Subject::Rights: return "权限";
+    case Subject::Bundle: return "Vemtra目录";
+    case Subject::Apache: return "Apache";
+    case Subject::MySql: return "MySQL";
+    case Subject::Port80: return "端口80";
+    case Subject::Port3306: return "端口3306";
+  }
+  return Text();
+}
+
+Text EvidenceLabel(const char* key) {
+  for (const Label& label : kEvidenceLabels) {
+    if (CompareText(label.key, key) == 0) return label.label;
+  }
+  return key;
+}
+
+Text FindingLines(const Findings& findings, bool withEvidence) {
+  Text lines;
+  for (const Finding& finding : findings) {
+    lines = ConcatText(lines, "[", SeverityLabel(finding.severity), "] ", finding.message, "\n");
+    if (!withEvidence) continue;
+    for (const Evidence& piece : finding.evidence) {
+      if (!piece.value.empty()) lines = ConcatText(lines, "       ", EvidenceLabel(piece.key), "：", piece.value, "\n");
+    }
+  }
+  return lines;
+}
+
+Text FindingsJson(const Bundle& bundle, const Findings& findings) {
+  Text json = ConcatText("{\n  \"bundle\": {", JsonMember("root", bundle.root), ", ",
+                         JsonMember("origin", OriginKey(bundle.origin)), ", ",
+                         JsonMember("generation", bundle.generation), ", ", JsonMember("apache_dir", bundle.apacheDir),
+                         ", ", JsonMember("mysql_dir", bundle.mySqlDir), ", ",
+                         JsonMember("apache_service", bundle.apacheServiceName), ", ",
+                         JsonMember("mysql_service", bundle.mySqlServiceName), ", ",
+                         JsonMember("admin_address", bundle.adminAddress), "},\n");
+  json = ConcatText(json, "  ", JsonMember("worst", SeverityKey(WorstOf(findings))), ",\n  \"findings\": [");
+  for (size_t i = 0; i < findings.size(); ++i) {
+    const Finding& finding = findings[i];
+    Text evidence;
+    for (const Evidence& piece : finding.evidence) {
+      evidence = ConcatText(evidence, evidence.empty() ? "" : ", ", JsonMember(piece.key, piece.value));
+    }
+    json = ConcatText(json, i == 0 ? "\n" : ",\n", "    {", JsonMember("subject", SubjectKey(finding.subject)), ", ",
+                      JsonMember("severity", SeverityKey(finding.severity)), ", ", JsonMember("code", finding.code),
+                      ", ", JsonMember("message", finding.message), ", \"evidence\": {", evidence, "}}");
+  }
+  return ConcatText(json, findings.empty() ? "" : "\n  ", "]\n}\n");
+}

@@ -1,0 +1,21 @@
+// The findings as people read them (the window's tooltips, the console
+// program's doctor) and as scripts read them (JSON, ASCII only: every other
+// character escaped, so no code page stands between it and its reader).
+#pragma once
+
+#include "diagnosis/findings.h"
+#include "location/bundle.h"
+
+// "正常", "注意" or "问题".
+Text SeverityLabel(Severity severity);
+// "权限", "Vemtra目录", "Apache", "MySQL", "端口80", "端口3306".
+Text SubjectLabel(Subject subject);
+// The Chinese label of an evidence key; the key itself when it has none.
+Text EvidenceLabel(const char* key);
+
+// One line per finding: "[问题] <message>", lines ended by "\n"; with
+// evidence, each piece follows on a line of its own, indented.
+Text FindingLines(const Findings& findings, bool withEvidence);
+
+// The bundle and the findings as one JSON object.
+Text FindingsJson(const Bundle& bundle, const Findings& findings);

@@ -1,0 +1,99 @@
+// The diagnosis's view of the machine on the real system: the TCP listener
+// tables of IP Helper, the process list, the system's message texts.
+#include <winsock2.h>
+#include <ws2ipdef.h>
+#include <windows.h>
+#include <iphlpapi.h>
+#include <tlhelp32.h>
+
+#include <vector>
+
+#include "platform/win32/kernel_handle.h"
+#include "support/machine.h"
+
+namespace {
+
+uint16_t PortOf(DWORD networkOrderPort) {
+  return static_cast<uint16_t>(((networkOrderPort & 0xFF) << 8) | ((networkOrderPort >> 8) & 0xFF));
+}
+
+// One family's listeners (MIB_TCPTABLE_OWNER_PID or MIB_TCP6TABLE_OWNER_PID)
+// into `table`; false when the table cannot be read.
+template <class Table>
+bool AddListeners(ULONG family, ListenerTable& table) {
+  DWORD size = 0;
+  GetExtendedTcpTable(nullptr, &size, FALSE, family, TCP_TABLE_OWNER_PID_LISTENER, 0);
+  // The table may grow between the calls: some room to spare, and a retry.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    size += 1024;
+    std::vector<BYTE> buffer(size);
+    const DWORD result = GetExtendedTcpTable(buffer.data(), &size, FALSE, family, TCP_TABLE_OWNER_PID_LISTENER, 0);
+    if (result == ERROR_INSUFFICIENT_BUFFER) continue;
+    if (result != NO_ERROR) return false;
+    const auto* rows = reinterpret_cast<const Table*>(buffer.data());
+    for (DWORD i = 0; i < rows->dwNumEntries; ++i) {
+      table.listeners.push_back({PortOf(rows->table[i].dwLocalPort), rows->table[i].dwOwningPid});
+    }
+    return true;
+  }
+  return false;
+}
+
+Text ProgramFromProcessList(uint32_t processId) {
+  win32::KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.IsValid()) return Text();
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
+    if (entry.th32ProcessID == processId) return entry.szExeFile;
+  }
+  return Text();
+}
+
+}  // namespace
+
+ListenerTable ListeningTcpSockets() {
+  ListenerTable table;
+  table.ok = AddListeners<MIB_TCPTABLE_OWNER_PID>(AF_INET, table);
+  // IPv6 may be missing from the system; its table is read when it can be.
+  AddListeners<MIB_TCP6TABLE_OWNER_PID>(AF_INET6, table);
+  return table;
+}
+
+Text ProcessProgram(uint32_t processId) {
+  if (processId == 0) return Text();
+  win32::KernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (process.IsValid()) {
+    char path[MAX_PATH * 2] = {};
+    DWORD length = sizeof path;
+    if (QueryFullProcessImageNameA(process.Get(), 0, path, &length)) return Text(path, length);
+  }
+  // A process of another user or of the system: its name from the list.
+  return ProgramFromProcessList(processId);
+}
+
+Text SystemErrorText(uint32_t code) {
+  char* message = nullptr;
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<char*>(&message), 0, nullptr);
+  if (length == 0 || !message) return Text();
+  Text text(message, length);
+  LocalFree(message);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+bool IsFile(const Text& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::u16string ToUtf16(const Text& ansi) {
+  if (ansi.empty()) return std::u16string();
+  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  std::u16string wide(static_cast<size_t>(length), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), reinterpret_cast<wchar_t*>(wide.data()),
+                      length);
+  return wide;
+}

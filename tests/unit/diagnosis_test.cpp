@@ -1,0 +1,228 @@
+// The diagnosis on the simulated machine: one case per finding, each staged
+// (rights, bundle folders, registered services, listeners, exit codes) and
+// checked for its severity and its evidence.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "diagnosis/diagnosis.h"
+#include "diagnosis/report.h"
+#include "location/bundle.h"
+#include "platform/sim/sim_files.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/sim/sim_scm.h"
+#include "platform/sim/sim_system.h"
+#include "svcctl/scm.h"
+#include "svcctl/service_controller.h"
+#include "window_fixture.h"
+
+namespace {
+
+const Text kRoot = "C:\\vemtra_pro";
+const Text kApacheDir = "C:\\vemtra_pro\\Extensions\\Apache2.4.39";
+const Text kMySqlDir = "C:\\vemtra_pro\\Extensions\\mysql5.7.26";
+const Text kHttpd = kApacheDir + "\\bin\\httpd.exe";
+const Text kMysqld = kMySqlDir + "\\bin\\mysqld.exe";
+const Text kOtherHttpd = "D:\\old bundle\\Apache\\bin\\httpd.exe";
+
+// The complete bundle from 8.0 on at the first candidate root.
+void MakeBundle() {
+  sim::CreateDirectories(kApacheDir + "\\bin");
+  sim::CreateDirectories(kMySqlDir + "\\bin");
+  sim::CreateFile(kHttpd);
+  sim::CreateFile(kMysqld);
+  sim::CreateDirectories(kRoot + "\\WWW\\phpMyAdmin4.8.5");
+}
+
+// A service registered for `program` with `arguments`, as an installer
+// would register it, running `behaviour` once started.
+void Register(const Text& name, const Text& binaryPath, const Text& program, sim::ServiceBehaviour behaviour = {},
+              int32_t startType = 2) {
+  sim::RegisterServiceProgram(program, [behaviour](const Text&) { return behaviour; });
+  ASSERT_TRUE(ServiceController().Create(name, name, binaryPath, "", false, std::nullopt, startType));
+}
+
+void RegisterApache(sim::ServiceBehaviour behaviour = {}, int32_t startType = 2) {
+  Register("Apache2.4", "\"" + kHttpd + "\" -k runservice", kHttpd, behaviour, startType);
+}
+
+void StartApache() { ASSERT_TRUE(ServiceController().Start("Apache2.4")); }
+
+uint32_t ApacheProcess() { return sim::FindService("Apache2.4")->processId; }
+
+enum class Part { Rights, Bundle, Apache, MySql };
+
+struct DiagnosisCase {
+  const char* name;
+  std::function<void()> stage;
+  std::function<BundleChoice()> choice;  // how the bundle is described
+  Part part;
+  const char* code;
+  Severity severity;
+  std::vector<Evidence> evidence;  // pieces that must be there
+};
+
+BundleChoice Detected() { return BundleChoice(); }
+
+const std::vector<DiagnosisCase>& Cases() {
+  static const std::vector<DiagnosisCase> cases = {
+      // Rights
+      {"AdministratorMayChangeServices", MakeBundle, Detected, Part::Rights, "rights-admin", Severity::Ok, {}},
+      {"UserMayNotChangeServices", [] { MakeBundle(); sim::SetRights(sim::Rights::User); }, Detected, Part::Rights,
+       "rights-no-admin", Severity::Problem, {{"error", "5"}}},
+      // Bundle
+      {"RootFoundAtACandidate", MakeBundle, Detected, Part::Bundle, "bundle-root", Severity::Ok,
+       {{"root", kRoot}, {"origin", "candidate"}, {"candidate", "1"}}},
+      {"RootGivenOnTheCommandLine", MakeBundle, [] { return BundleChoice{kRoot, {}, {}}; }, Part::Bundle,
+       "bundle-root", Severity::Ok, {{"origin", "command-line"}}},
+      {"NoRootAnywhere", [] {}, Detected, Part::Bundle, "bundle-no-root", Severity::Problem,
+       {{"candidates", "C:\\vemtra_pro、D:\\vemtra_pro、C:\\vemtra、D:\\vemtra、E:\\vemtra、E:\\vemtra_pro"}}},
+      {"GivenRootMissing", [] {}, [] { return BundleChoice{"D:\\nowhere", {}, {}}; }, Part::Bundle,
+       "bundle-root-missing", Severity::Problem, {{"root", "D:\\nowhere"}}},
+      {"RootWithoutLayout", [] { sim::CreateDirectories(kRoot); }, Detected, Part::Bundle, "bundle-no-layout",
+       Severity::Problem, {{"root", kRoot}}},
+      {"LayoutFound", MakeBundle, Detected, Part::Bundle, "bundle-layout", Severity::Ok,
+       {{"generation", "8.0后"}, {"path", kRoot + "\\Extensions"}}},
+      {"LayoutChosenAgainstTheFolders", MakeBundle, [] { return BundleChoice{{}, Text("8.0前"), {}}; }, Part::Bundle,
+       "bundle-layout-chosen", Severity::Warning, {{"expected", kRoot + "\\DIRAvizaver"}}},
+      {"ApacheFolderMissing", [] { MakeBundle(); std::filesystem::remove_all(*sim::FindHostPath(kApacheDir)); },
+       Detected, Part::Bundle, "bundle-apache-missing", Severity::Problem, {{"expected", kApacheDir}}},
+      {"ApacheInstallerMissing", [] { MakeBundle(); std::filesystem::remove(*sim::FindHostPath(kHttpd)); }, Detected,
+       Part::Bundle, "bundle-apache-installer-missing", Severity::Problem, {{"installer", kHttpd}}},
+      {"MySqlInstallerFound", MakeBundle, Detected, Part::Bundle, "bundle-mysql-installer", Severity::Ok,
+       {{"installer", kMysqld}}},
+      {"AdminFolderMissing", [] { MakeBundle(); std::filesystem::remove_all(*sim::FindHostPath(kRoot + "\\WWW")); },
+       Detected, Part::Bundle, "bundle-admin-missing", Severity::Warning,
+       {{"expected", kRoot + "\\WWW\\phpMyAdmin4.8.5"}, {"address", "http://localhost/phpMyAdmin4.8.5/"}}},
+      // Services
+      {"ServiceNotRegistered", MakeBundle, Detected, Part::Apache, "service-not-registered", Severity::Warning,
+       {{"service", "Apache2.4"}}},
+      {"ServiceOfThisBundle", [] { MakeBundle(); RegisterApache(); }, Detected, Part::Apache, "service-program",
+       Severity::Ok, {{"registered_program", kHttpd}}},
+      {"ServiceOfThisBundleInOtherLetterCase",
+       [] { MakeBundle(); Register("Apache2.4", "\"C:\\VEMTRA_PRO\\extensions\\apache2.4.39\\BIN\\HTTPD.EXE\" -k runservice", kHttpd); },
+       Detected, Part::Apache, "service-program", Severity::Ok, {}},
+      {"ServiceRegisteredToAnotherFolder", [] { MakeBundle(); Register("Apache2.4", "\"" + kOtherHttpd + "\" -k runservice", kOtherHttpd); },
+       Detected, Part::Apache, "service-foreign-program", Severity::Problem,
+       {{"registered_program", kOtherHttpd}, {"bundle_program", kHttpd}}},
+      {"UnquotedProgramPathWithABlank", [] { MakeBundle(); Register("Apache2.4", kOtherHttpd + " -k runservice", kOtherHttpd); },
+       Detected, Part::Apache, "service-unquoted-path", Severity::Warning,
+       {{"binary_path", kOtherHttpd + " -k runservice"}}},
+      {"StartedOnDemand", [] { MakeBundle(); RegisterApache({}, 3); }, Detected, Part::Apache, "service-not-automatic",
+       Severity::Warning, {{"start_type", "手动"}}},
+      {"Disabled", [] { MakeBundle(); RegisterApache({}, 4); }, Detected, Part::Apache, "service-disabled",
+       Severity::Problem, {{"start_type", "禁用"}}},
+      {"MarkedForDeletion",
+       [] {
+         MakeBundle();
+         sim::ServiceBehaviour slowStop;
+         slowStop.stopDelayMs = 60000;
+         RegisterApache(slowStop);
+         StartApache();
+         ASSERT_TRUE(ServiceController().Stop("Apache2.4"));
+         ASSERT_TRUE(ServiceController().Delete("Apache2.4"));
+       },
+       Detected, Part::Apache, "service-marked-for-delete", Severity::Problem, {}},
+      {"Running", [] { MakeBundle(); RegisterApache(); StartApache(); }, Detected, Part::Apache, "service-running",
+       Severity::Ok, {{"state", "正运行"}}},
+      {"StoppedAfterAFailedStart",
+       [] {
+         MakeBundle();
+         sim::ServiceBehaviour failing;
+         failing.exitsWhileStarting = scm::kErrorServiceSpecificError;
+         failing.serviceSpecificExitCode = 1;
+         RegisterApache(failing);
+         StartApache();
+       },
+       Detected, Part::Apache, "service-stopped-with-error", Severity::Problem,
+       {{"exit_code", "1066"}, {"exit_message", "服务已返回特定的服务错误码。"}, {"service_exit_code", "1"}}},
+      {"StoppedCleanly", [] { MakeBundle(); RegisterApache(); }, Detected, Part::Apache, "service-stopped",
+       Severity::Warning, {{"state", "已停止"}}},
+      {"NoLayoutNoApacheName", [] { sim::CreateDirectories(kRoot); }, Detected, Part::Apache, "service-unnamed",
+       Severity::Warning, {}},
+      // Ports
+      {"PortFree", MakeBundle, Detected, Part::Apache, "port-free", Severity::Ok, {{"port", "80"}}},
+      {"PortOfTheOwnService", [] { MakeBundle(); RegisterApache(); StartApache(); sim::AddTcpListener(80, ApacheProcess()); },
+       Detected, Part::Apache, "port-own", Severity::Ok, {{"port", "80"}}},
+      {"PortOfTheHttpDriver", [] { MakeBundle(); sim::AddTcpListener(80, 4); }, Detected, Part::Apache,
+       "port-http-driver", Severity::Problem, {{"process_id", "4"}}},
+      {"PortOfAnotherProgramWithItsService",
+       [] {
+         MakeBundle();
+         Register("W3SVC", "C:\\Windows\\system32\\svchost.exe -k iissvcs", "C:\\Windows\\system32\\svchost.exe");
+         ASSERT_TRUE(ServiceController().Start("W3SVC"));
+         const uint32_t pid = sim::FindService("W3SVC")->processId;
+         sim::AddTcpListener(80, pid);
+         sim::SetProcessProgram(pid, "C:\\Windows\\system32\\svchost.exe");
+       },
+       Detected, Part::Apache, "port-taken", Severity::Problem,
+       {{"program", "C:\\Windows\\system32\\svchost.exe"}, {"services", "W3SVC"}}},
+      {"MySqlPortOfAnUnknownOwner", [] { MakeBundle(); sim::AddTcpListener(3306, 0); }, Detected, Part::MySql,
+       "port-taken", Severity::Problem, {{"port", "3306"}, {"process_id", "0"}}},
+      {"UnknownOwnerWhileTheServiceRuns", [] { MakeBundle(); RegisterApache(); StartApache(); sim::AddTcpListener(80, 0); },
+       Detected, Part::Apache, "port-in-use", Severity::Ok, {{"port", "80"}}},
+      {"RunningButNotListening", [] { MakeBundle(); RegisterApache(); StartApache(); }, Detected, Part::Apache,
+       "port-not-listening", Severity::Warning, {{"port", "80"}}},
+      {"ListenerTableUnreadable", [] { MakeBundle(); sim::FailListenerTable(); }, Detected, Part::Apache,
+       "port-unknown", Severity::Warning, {{"port", "80"}}},
+  };
+  return cases;
+}
+
+Findings DiagnosePart(Part part, const Bundle& bundle) {
+  switch (part) {
+    case Part::Rights: return DiagnoseRights();
+    case Part::Bundle: return DiagnoseBundle(bundle);
+    case Part::Apache: return DiagnoseServer(bundle, Server::Apache);
+    case Part::MySql: return DiagnoseServer(bundle, Server::MySql);
+  }
+  return {};
+}
+
+class Diagnosis : public SimulatedMachine, public ::testing::WithParamInterface<DiagnosisCase> {};
+
+TEST_P(Diagnosis, NamesTheCauseWithItsEvidence) {
+  const DiagnosisCase& c = GetParam();
+  c.stage();
+  const Bundle bundle = DescribeBundle(c.choice());
+  const Findings findings = DiagnosePart(c.part, bundle);
+  const Finding* found = nullptr;
+  for (const Finding& finding : findings) {
+    if (CompareText(finding.code, c.code) == 0) found = &finding;
+  }
+  ASSERT_NE(found, nullptr) << "no finding " << c.code << " among:\n" << sim::GbkToUtf8(FindingLines(findings, true));
+  EXPECT_EQ(found->severity, c.severity) << sim::GbkToUtf8(found->message);
+  EXPECT_FALSE(found->message.empty());
+  for (const Evidence& expected : c.evidence) {
+    EXPECT_EQ(found->EvidenceOf(expected.key), expected.value) << expected.key;
+  }
+  EXPECT_EQ(sim::OpenHandleCount(), 0) << "the diagnosis closes what it opens";
+}
+
+std::string CaseName(const ::testing::TestParamInfo<DiagnosisCase>& info) { return info.param.name; }
+void PrintTo(const DiagnosisCase& c, std::ostream* out) { *out << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Findings, Diagnosis, ::testing::ValuesIn(Cases()), CaseName);
+
+// A directory left from an earlier root: the window keeps the Apache
+// directory when the root chosen next holds no bundle.
+TEST_F(SimulatedMachine, ADirectoryLeftFromAnEarlierRootIsAWarning) {
+  MakeBundle();
+  sim::CreateDirectories("E:\\empty");
+  Bundle bundle = DescribeBundle();
+  bundle.root = "E:\\empty";
+  bundle.origin = RootOrigin::Chosen;
+  const Findings findings = DiagnoseBundle(bundle);
+  const Finding* elsewhere = nullptr;
+  for (const Finding& finding : findings) {
+    if (CompareText(finding.code, "bundle-apache-elsewhere") == 0) elsewhere = &finding;
+  }
+  ASSERT_NE(elsewhere, nullptr) << sim::GbkToUtf8(FindingLines(findings, true));
+  EXPECT_EQ(elsewhere->severity, Severity::Warning);
+  EXPECT_EQ(elsewhere->EvidenceOf("path"), kApacheDir);
+  EXPECT_EQ(elsewhere->EvidenceOf("root"), "E:\\empty");
+}
+
+}  // namespace
