@@ -7,6 +7,7 @@
 
 #include "svcctl/scm.h"
 #include "svcctl/service_controller.h"
+#include "vemtra_version.h"
 
 namespace {
 
@@ -340,6 +341,7 @@ int RunHelp(ServiceController&, const Invocation&, Io& io) {
     Text call = Text(command.name) + (*command.arguments ? " " : "") + command.arguments;
     rows.push_back({"  " + call, command.summary});
   }
+  rows.push_back({"  --version", "程序版本"});
   PrintTable(io.out, rows);
   io.out.Line("退出代码: 0 成功, 1 操作失败, 2 用法错误");
   return kCliSucceeded;
@@ -385,6 +387,11 @@ int RunServiceCli(const std::vector<Text>& args, OutputSink& out, OutputSink& er
     BadUsage(io, "缺少命令");
     PrintGeneralUsage(err);
     return kCliBadUsage;
+  }
+  if (args[0] == "--version") {
+    if (args.size() > 1) return BadUsage(io, "多余的参数");
+    out.Line(Text(kProgram) + " " + VEMTRA_VERSION_TEXT);
+    return kCliSucceeded;
   }
   const auto& commands = Commands();
   auto command = std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == args[0]; });
