@@ -40,6 +40,7 @@ inline void PrintList(const std::vector<ListedService>& services) {
       line += row[i];
       if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
     }
+    line.erase(line.find_last_not_of(' ') + 1);
     WriteLine(out, line + '\n');
   }
   WriteLine(out, "共 " + std::to_string(services.size()) + " 个服务\n");

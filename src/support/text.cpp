@@ -105,3 +105,20 @@ Text TextBetween(std::string_view text, std::string_view startMarker, std::strin
   if (q == -1) return Text();
   return MidText(text, p, q - p);
 }
+
+Text EscapeControlCharacters(std::string_view text) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  Text escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      escaped += c;
+      continue;
+    }
+    escaped += "\\x";
+    escaped += kHexDigits[byte >> 4];
+    escaped += kHexDigits[byte & 0xF];
+  }
+  return escaped;
+}

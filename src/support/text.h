@@ -50,3 +50,8 @@ Text ToUpper(std::string_view text);
 Text TextBetween(std::string_view text, std::string_view startMarker,
                  std::string_view endMarker, int32_t start = 0,
                  bool ignoreCase = false);
+
+// The text with each control character (below 0x20, and 0x7F) written as
+// \xHH, so that it stays on one line; every other byte is kept. A control
+// byte is never part of a double-byte character.
+Text EscapeControlCharacters(std::string_view text);

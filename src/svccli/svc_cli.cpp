@@ -7,6 +7,7 @@
 
 #include "svcctl/scm.h"
 #include "svcctl/service_controller.h"
+#include "vemtra_version.h"
 
 namespace {
 
@@ -54,19 +55,25 @@ struct Command {
 // Output
 
 // Columns padded to the widest cell; in GBK a character's bytes are its
-// display width, so byte counts line them up. The last column is not padded.
+// display width, so byte counts line them up. Control characters in a cell
+// are shown escaped, so that every row stays one line; a line ends with
+// its last non-blank cell.
 void PrintTable(OutputSink& out, const std::vector<std::vector<Text>>& rows) {
+  std::vector<std::vector<Text>> cells;
   std::vector<size_t> widths;
   for (const auto& row : rows) {
+    std::vector<Text>& escaped = cells.emplace_back();
+    for (const Text& cell : row) escaped.push_back(EscapeControlCharacters(cell));
     widths.resize(std::max(widths.size(), row.size()));
-    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], escaped[i].size());
   }
-  for (const auto& row : rows) {
+  for (const auto& row : cells) {
     Text line;
     for (size_t i = 0; i < row.size(); ++i) {
       line += row[i];
       if (i + 1 < row.size()) line += Text(widths[i] - row[i].size() + 2, ' ');
     }
+    line.erase(line.find_last_not_of(' ') + 1);
     out.Line(line);
   }
 }
@@ -161,11 +168,23 @@ int RunCount(ServiceController& services, const Invocation& invocation, Io& io) 
   return kCliSucceeded;
 }
 
+// The key name of the service that the manager finds under `name` when
+// letter case is ignored, if it is written differently; otherwise empty.
+Text KeyNameInOtherCase(ServiceController& services, const Text& name) {
+  Text keyName = services.GetKeyName(services.GetDisplayName(name));
+  if (keyName.empty() || keyName == name || ToUpper(keyName) != ToUpper(name)) return Text();
+  return keyName;
+}
+
 int RunShow(ServiceController& services, const Invocation& invocation, Io& io) {
   const Text& name = invocation.positionals[0];
   ServiceRecordEx record;
   services.FindServiceRecord(name, scm::kStateAll, record);
-  if (record.Name.empty()) return Fail(io, "找不到服务 " + name + " (服务名区分大小写)");
+  if (record.Name.empty()) {
+    Text sameButCase = KeyNameInOtherCase(services, name);
+    if (!sameButCase.empty()) return Fail(io, "找不到服务 " + name + " (服务名区分大小写, 是否要找 " + sameButCase + "?)");
+    return Fail(io, "找不到服务 " + name + " (服务名区分大小写)");
+  }
   PrintTable(io.out, {
                          {"服务名", record.Name},
                          {"显示名称", record.DisplayName},
@@ -332,15 +351,59 @@ void PrintGeneralUsage(OutputSink& to) {
   to.Line("用法: " + Text(kProgram) + " 命令 [参数]   (" + kProgram + " help 列出全部命令)");
 }
 
+// The help's layout: summaries start at one column, and no line is wider
+// than kHelpWidth unless a single argument is.
+constexpr size_t kHelpSummaryColumn = 44;
+constexpr size_t kHelpWidth = 78;
+
+// The arguments of a usage line one by one: split at blanks outside
+// brackets, so that "[--type N]" stays whole.
+std::vector<std::string_view> UsageWords(std::string_view arguments) {
+  std::vector<std::string_view> words;
+  size_t start = 0;
+  int depth = 0;
+  for (size_t i = 0; i <= arguments.size(); ++i) {
+    const char c = i < arguments.size() ? arguments[i] : ' ';
+    if (c == '[') ++depth;
+    if (c == ']') --depth;
+    if (c != ' ' || depth > 0) continue;
+    if (i > start) words.push_back(arguments.substr(start, i - start));
+    start = i + 1;
+  }
+  return words;
+}
+
+// "  command arguments" broken between arguments into lines of at most
+// kHelpWidth bytes; the lines after the first start under the first
+// argument.
+std::vector<Text> HelpCallLines(const Command& command) {
+  const size_t indent = 2 + command.name.size() + 1;
+  std::vector<Text> lines = {"  " + Text(command.name)};
+  for (std::string_view word : UsageWords(command.arguments)) {
+    if (lines.back().size() > indent && lines.back().size() + 1 + word.size() > kHelpWidth) {
+      lines.push_back(Text(indent, ' ') + Text(word));
+    } else {
+      lines.back() += ' ';
+      lines.back() += word;
+    }
+  }
+  return lines;
+}
+
 int RunHelp(ServiceController&, const Invocation&, Io& io) {
   io.out.Line(Text(kProgram) + ": 以 sc.exe 的方式查看和控制 Windows 服务");
   PrintGeneralUsage(io.out);
-  std::vector<std::vector<Text>> rows;
-  for (const Command& command : Commands()) {
-    Text call = Text(command.name) + (*command.arguments ? " " : "") + command.arguments;
-    rows.push_back({"  " + call, command.summary});
-  }
-  PrintTable(io.out, rows);
+  auto printEntry = [&](std::vector<Text> lines, const char* summary) {
+    if (lines.size() == 1 && lines[0].size() + 2 <= kHelpSummaryColumn) {
+      lines[0] += Text(kHelpSummaryColumn - lines[0].size(), ' ');
+      lines[0] += summary;
+    } else {
+      lines.push_back(Text(kHelpSummaryColumn, ' ') + summary);
+    }
+    for (const Text& line : lines) io.out.Line(line);
+  };
+  for (const Command& command : Commands()) printEntry(HelpCallLines(command), command.summary);
+  printEntry({"  --version"}, "程序版本");
   io.out.Line("退出代码: 0 成功, 1 操作失败, 2 用法错误");
   return kCliSucceeded;
 }
@@ -385,6 +448,11 @@ int RunServiceCli(const std::vector<Text>& args, OutputSink& out, OutputSink& er
     BadUsage(io, "缺少命令");
     PrintGeneralUsage(err);
     return kCliBadUsage;
+  }
+  if (args[0] == "--version") {
+    if (args.size() > 1) return BadUsage(io, "多余的参数");
+    out.Line(Text(kProgram) + " " + VEMTRA_VERSION_TEXT);
+    return kCliSucceeded;
   }
   const auto& commands = Commands();
   auto command = std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == args[0]; });

@@ -42,14 +42,17 @@ constexpr uint32_t kStopDependentsBudgetMs = 30000;
 constexpr uint32_t kDisplayNameCapacity = 255;
 
 // Fills the texts that come from a service's configuration; the caller has
-// already copied the names from the listing entry.
+// already copied the names from the listing entry. The description is read
+// through the same handle (every listing's access includes reading the
+// configuration), as GetDescription would give it: empty when it cannot be
+// read.
 template <class Record>
 bool FillFromConfig(ServiceController& services, const scm::Handle& manager,
                     const scm::Entry& entry, uint32_t serviceAccess, Record& record) {
   scm::Handle service = scm::OpenService(manager, record.Name, serviceAccess);
   scm::Config config;
   if (!service || !scm::QueryConfig(service, config)) return false;
-  record.Description = services.GetDescription(record.Name);
+  if (!scm::QueryDescription(service, record.Description)) record.Description.clear();
   record.StateText = services.StateName(static_cast<int32_t>(entry.status.currentState));
   record.BinaryPath = config.binaryPath;
   record.StartTypeText = StartTypeLabel(StartTypeCode(config.startType, entry.status.serviceType));

@@ -9,7 +9,9 @@ namespace ui {
 namespace {
 
 [[noreturn]] void UnknownControl(std::string_view name) {
-  std::fprintf(stderr, "no control named %.*s\n", static_cast<int>(name.size()), name.data());
+  std::fputs("no control named ", stderr);
+  std::fwrite(name.data(), 1, name.size(), stderr);
+  std::fputc('\n', stderr);
   std::abort();
 }
 

@@ -487,6 +487,32 @@ TEST_F(ServiceContract, EnumerateServicesRefillsTheArrayWithEveryRecord) {
   EXPECT_NE(FindRecord(inactive, stopped), nullptr);
 }
 
+TEST_F(ServiceContract, TextsLongerThanAUsualRecordAreReadWholeEverywhere) {
+  // A configuration and a description of several kilobytes, beyond what a
+  // first read usually gets room for.
+  Text name = GuardedName("long_texts");
+  Text binaryPath = contract::TestServiceBinaryPath() + " --unused=" + Text(1500, 'p');
+  Text description;
+  while (description.size() < 3000) description += "很长的说明 long description. ";
+  ASSERT_TRUE(services_.Create(name, DisplayNameOf(name), binaryPath, description));
+
+  EXPECT_EQ(services_.GetBinaryPath(name), binaryPath);
+  EXPECT_EQ(services_.GetDescription(name), description);
+  std::vector<ServiceRecord> records;
+  ASSERT_GT(services_.EnumerateServices(3, records), 0);
+  const ServiceRecord* record = FindRecord(records, name);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->BinaryPath, binaryPath);
+  EXPECT_EQ(record->Description, description);
+  EXPECT_EQ(record->StartTypeText, "手动");
+  std::vector<ServiceRecordEx> recordsEx;
+  ASSERT_GT(services_.EnumerateServicesEx(3, recordsEx), 0);
+  const ServiceRecordEx* recordEx = FindRecord(recordsEx, name);
+  ASSERT_NE(recordEx, nullptr);
+  EXPECT_EQ(recordEx->BinaryPath, binaryPath);
+  EXPECT_EQ(recordEx->Description, description);
+}
+
 TEST_F(ServiceContract, EnumerateServicesExCarriesTheProcessIds) {
   Text running = NewRunningService("listex_running");
   Text stopped = NewService("listex_stopped");

@@ -10,6 +10,7 @@
 #include "platform/sim/sim_system.h"
 #include "svccli/svc_cli.h"
 #include "svcctl/service_controller.h"
+#include "vemtra_version.h"
 
 namespace {
 
@@ -78,15 +79,34 @@ TEST_F(ServiceCli, BadUsageExitsWith2AndTheCommandsUsageLine) {
   EXPECT_TRUE(sim::Requests().empty());
 }
 
-TEST_F(ServiceCli, HelpListsEveryCommand) {
+TEST_F(ServiceCli, HelpListsEveryCommandInLinesOfAConsolesWidth) {
   CliRun run = Run({"help"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.err, "");
   for (const char* command : {"list", "count", "show", "deps", "keyname", "state", "start", "stop", "pause",
-                              "resume", "restart", "delete", "create", "set", "stop-dependents", "help"}) {
+                              "resume", "restart", "delete", "create", "set", "stop-dependents", "help",
+                              "--version"}) {
     EXPECT_NE(run.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
   }
+  EXPECT_NE(run.out.find("\n  list [--active|--inactive|--all] [--pid]  列出服务(默认全部)\n"), std::string::npos);
+  // A usage too long for one line is broken between arguments, its summary below it.
+  EXPECT_NE(run.out.find("[--interactive]\n         [--type N] [--start N]"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n                                            创建服务\n"), std::string::npos);
   EXPECT_NE(run.out.find("退出代码: 0 成功, 1 操作失败, 2 用法错误"), std::string::npos);
+  size_t lineStart = 0;
+  for (size_t end = run.out.find('\n'); end != std::string::npos; end = run.out.find('\n', lineStart)) {
+    std::string line = run.out.substr(lineStart, end - lineStart);
+    EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_NE(line.back(), ' ') << line;
+    lineStart = end + 1;
+  }
+}
+
+TEST_F(ServiceCli, VersionIsTheProjectsVersion) {
+  CliRun run = Run({"--version"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, std::string("vemtra-svc ") + VEMTRA_VERSION_TEXT + "\n");
+  EXPECT_EQ(Run({"--version", "x"}).code, 2);
 }
 
 TEST_F(ServiceCli, CreateThenShowEveryField) {
@@ -165,6 +185,29 @@ TEST_F(ServiceCli, ListAlignsColumnsByBytes) {
   EXPECT_EQ(Run({"count", "--inactive"}).out, "1\n");
 }
 
+TEST_F(ServiceCli, ControlCharactersInNamesAreShownEscapedSoEveryRecordStaysOneLine) {
+  ASSERT_TRUE(services_.Create("Two\nLines", "换行\r\n名称", kProgram));
+  ASSERT_TRUE(services_.Create("Tab\tBell\x07", "删除\x7F", kProgram, "描述\x01"));
+  ASSERT_TRUE(services_.Create("Plain", "", kProgram));  // the display name becomes the key name
+
+  CliRun listed = Run({"list"});
+  EXPECT_EQ(listed.code, 0);
+  EXPECT_EQ(listed.out,
+            "服务名           状态    启动类型  登录账户  显示名称\n"
+            "Plain            已停止  手动      本地系统  Plain\n"
+            "Tab\\x09Bell\\x07  已停止  手动      本地系统  删除\\x7F\n"
+            "Two\\x0ALines     已停止  手动      本地系统  换行\\x0D\\x0A名称\n"
+            "共 3 个服务\n");
+
+  CliRun shown = Run({"show", "Tab\tBell\x07"});
+  EXPECT_EQ(shown.code, 0);
+  EXPECT_EQ(shown.out.substr(0, shown.out.find("进程ID")),
+            "服务名        Tab\\x09Bell\\x07\n"
+            "显示名称      删除\\x7F\n"
+            "描述          描述\\x01\n");
+  EXPECT_NE(Run({"show", "Plain"}).out.find("\n描述\n"), std::string::npos);  // no trailing blanks
+}
+
 TEST_F(ServiceCli, AListingThatGivesNothingFails) {
   sim::SetRights(sim::Rights::User);  // the full listing needs an administrator
   ASSERT_FALSE(services_.Create("X", "x", kProgram));
@@ -211,11 +254,27 @@ TEST_F(ServiceCli, ControlCommandsReportTheLibrarysResult) {
   }
 }
 
-TEST_F(ServiceCli, ShowNeedsTheExactKeyName) {
-  ASSERT_TRUE(services_.Create("Exact", "精确", kProgram));
-  EXPECT_EQ(Run({"show", "Exact"}).code, 0);
-  EXPECT_EQ(Run({"show", "exact"}).code, 1);
-  EXPECT_EQ(Run({"show", "精确"}).code, 1);
+TEST_F(ServiceCli, ShowNeedsTheExactKeyNameAndNamesTheOneThatDiffersInCase) {
+  ASSERT_TRUE(services_.Create("Apache2.4", "Apache 网页服务器", kProgram));
+  struct Case {
+    const char* name;
+    int code;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"Apache2.4", 0, ""},
+      {"apache2.4", 1, "vemtra-svc: 找不到服务 apache2.4 (服务名区分大小写, 是否要找 Apache2.4?)\n"},
+      {"APACHE2.4", 1, "vemtra-svc: 找不到服务 APACHE2.4 (服务名区分大小写, 是否要找 Apache2.4?)\n"},
+      {"Apache 网页服务器", 1, "vemtra-svc: 找不到服务 Apache 网页服务器 (服务名区分大小写)\n"},
+      {"Apache2", 1, "vemtra-svc: 找不到服务 Apache2 (服务名区分大小写)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CliRun run = Run({"show", c.name});
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_EQ(Run({"state", "apache2.4"}).code, 0);  // the manager itself ignores case
 }
 
 TEST_F(ServiceCli, SetChangesEachSettingAndRefusesBadStartTypes) {

@@ -174,4 +174,26 @@ TEST(TextBetween, SeparatorInsideACharacterIsNotAMarker) {
   EXPECT_EQ(TextBetween("D:\\x" + kYun + "MySQL5.7.26", "", "\\MySQL"), "");
 }
 
+struct EscapeCase {
+  const char* text;
+  const char* shown;
+};
+
+TEST(EscapeControlCharacters, OnlyControlBytesAndEachOnItsOwn) {
+  const EscapeCase cases[] = {
+      {"", ""},
+      {"Apache2.4", "Apache2.4"},
+      {"C:\\new\\x.exe", "C:\\new\\x.exe"},  // a backslash is kept as it is
+      {"a\nb", "a\\x0Ab"},
+      {"\r\n", "\\x0D\\x0A"},
+      {"\t\x01\x1F \x7F~", "\\x09\\x01\\x1F \\x7F~"},
+      {"服务\n名", "服务\\x0A名"},  // double-byte characters pass whole
+      {"\x81\x7E", "\x81\x7E"},     // a trail byte below 0x80 is not a control byte
+  };
+  for (const EscapeCase& c : cases) {
+    EXPECT_EQ(EscapeControlCharacters(c.text), c.shown) << c.text;
+  }
+  EXPECT_EQ(EscapeControlCharacters(std::string_view("a\0b", 3)), "a\\x00b");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The service-manager seam on advapi32's ANSI calls. Every variable-size
-// record is read with two calls through ReadSized; an empty text crosses as
-// a null pointer; scm::Handle owns every SC_HANDLE.
+// record is read through ReadSized (a buffer of a usual size first, the
+// reported size only when that is too small); an empty text crosses as a
+// null pointer; scm::Handle owns every SC_HANDLE.
 #include <windows.h>
 
 #include <type_traits>
@@ -49,19 +50,29 @@ scm::Status ToStatus(const SERVICE_STATUS_PROCESS& status) {
           status.dwWaitHint};
 }
 
-// Reads a record of variable size: `call(buffer, size, &needed)` first with
-// no buffer and size 0 to learn the size (that result is not examined), then
-// into a zero-filled buffer of exactly that size. `read` sees the buffer only
-// when the second call succeeds and copies out what it needs before the
-// buffer goes.
+// Room for most configurations and descriptions at the first call (a
+// service's strings rarely take more than a few hundred bytes), and for the
+// listings of a machine's services.
+constexpr DWORD kUsualRecordSize = 1024;
+constexpr DWORD kUsualListingSize = 64 * 1024;
+
+// Reads a record of variable size: `call(buffer, size, &needed)` first into
+// a zero-filled buffer of `usualSize`, and only when the platform reports
+// that too small (insufficient buffer or more data) again into a larger
+// zero-filled buffer. For a listing Windows reports what the entries left
+// out still need, Wine the whole size; the buffer grows by the reported
+// size, which is room enough for either. `read` sees the buffer only after
+// a successful call and copies out what it needs before the buffer goes.
 template <class Call, class Read>
-bool ReadSized(Call call, Read read) {
+bool ReadSized(DWORD usualSize, Call call, Read read) {
+  std::vector<BYTE> buffer(usualSize);
   DWORD needed = 0;
-  call(nullptr, 0, &needed);
-  std::vector<BYTE> buffer(needed);
-  BYTE* data = buffer.empty() ? nullptr : buffer.data();
-  if (!call(data, needed, &needed)) return Failed();
-  read(data);
+  while (!call(buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
+    const DWORD error = GetLastError();
+    if ((error != ERROR_INSUFFICIENT_BUFFER && error != ERROR_MORE_DATA) || needed == 0) return Failed();
+    buffer.assign(buffer.size() + needed, 0);
+  }
+  read(buffer.data());
   return true;
 }
 
@@ -91,7 +102,7 @@ scm::Listing List(Call call) {
   scm::Listing listing;
   DWORD count = 0;
   listing.ok = ReadSized(
-      [&](BYTE* buffer, DWORD size, DWORD* needed) { return call(buffer, size, needed, &count); },
+      kUsualListingSize, [&](BYTE* buffer, DWORD size, DWORD* needed) { return call(buffer, size, needed, &count); },
       [&](const BYTE* buffer) { listing.entries = ToEntries<EntryType>(buffer, count); });
   listing.reportedCount = count;
   return listing;
@@ -139,7 +150,7 @@ bool QueryStatus(const Handle& service, Status& status) {
 
 bool QueryConfig(const Handle& service, Config& config) {
   return ReadSized(
-      [&](BYTE* buffer, DWORD size, DWORD* needed) {
+      kUsualRecordSize, [&](BYTE* buffer, DWORD size, DWORD* needed) {
         return QueryServiceConfigA(Raw(service), reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer), size,
                                    needed);
       },
@@ -161,7 +172,7 @@ bool QueryConfig(const Handle& service, Config& config) {
 
 bool QueryDescription(const Handle& service, Text& description) {
   return ReadSized(
-      [&](BYTE* buffer, DWORD size, DWORD* needed) {
+      kUsualRecordSize, [&](BYTE* buffer, DWORD size, DWORD* needed) {
         return QueryServiceConfig2A(Raw(service), SERVICE_CONFIG_DESCRIPTION, buffer, size, needed);
       },
       [&](const BYTE* buffer) {
