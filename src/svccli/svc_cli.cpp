@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "support/command_line.h"
 #include "svcctl/scm.h"
 #include "svcctl/service_controller.h"
 #include "vemtra_version.h"
@@ -13,23 +14,6 @@ namespace {
 
 const char kProgram[] = "vemtra-svc";
 
-// The arguments of one command, split into positionals and options.
-struct Invocation {
-  std::vector<Text> positionals;
-  std::vector<std::pair<std::string_view, Text>> options;  // in the order given
-
-  bool Has(std::string_view option) const {
-    return std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == option; });
-  }
-  // The value of the last occurrence of the option.
-  std::optional<Text> Value(std::string_view option) const {
-    for (auto it = options.rbegin(); it != options.rend(); ++it) {
-      if (it->first == option) return it->second;
-    }
-    return std::nullopt;
-  }
-};
-
 struct Io {
   OutputSink& out;
   OutputSink& err;
@@ -37,15 +21,10 @@ struct Io {
 
 using Runner = int (*)(ServiceController&, const Invocation&, Io&);
 
-struct Option {
-  std::string_view name;
-  bool takesValue;
-};
-
 struct Command {
   std::string_view name;
   size_t positionals;
-  std::vector<Option> options;
+  std::vector<OptionSpec> options;
   const char* arguments;  // shown in the usage line after the command
   const char* summary;
   Runner run;
@@ -95,22 +74,6 @@ int BadUsage(Io& io, const Text& message) {
 
 // ---------------------------------------------------------------------------
 // Arguments
-
-std::optional<int32_t> ParseInt(const Text& text) {
-  if (text.empty() || text.size() > 11) return std::nullopt;
-  size_t at = text[0] == '-' ? 1 : 0;
-  if (at == text.size()) return std::nullopt;
-  int64_t value = 0;
-  for (; at < text.size(); ++at) {
-    if (text[at] < '0' || text[at] > '9') return std::nullopt;
-    value = value * 10 + (text[at] - '0');
-  }
-  if (text[0] == '-') value = -value;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<int32_t>(value);
-}
 
 // The state filter of --active, --inactive or --all, the last one given;
 // all services when none is.
@@ -304,7 +267,7 @@ int RunStopDependents(ServiceController& services, const Invocation& invocation,
 
 int RunHelp(ServiceController&, const Invocation&, Io& io);
 
-const Option kFilterOptions[] = {{"--active", false}, {"--inactive", false}, {"--all", false}};
+const OptionSpec kFilterOptions[] = {{"--active", false}, {"--inactive", false}, {"--all", false}};
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -411,32 +374,9 @@ int RunHelp(ServiceController&, const Invocation&, Io& io) {
 // Splits the arguments after the command by its option table; an empty
 // result (after saying why) on a usage error.
 std::optional<Invocation> Parse(const Command& command, const std::vector<Text>& args, Io& io) {
-  Invocation invocation;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const Text& arg = args[i];
-    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-      invocation.positionals.push_back(arg);
-      continue;
-    }
-    auto option = std::find_if(command.options.begin(), command.options.end(),
-                               [&](const Option& o) { return o.name == arg; });
-    if (option == command.options.end()) {
-      BadUsage(io, "未知选项: " + arg);
-      return std::nullopt;
-    }
-    if (!option->takesValue) {
-      invocation.options.emplace_back(option->name, Text());
-    } else if (i + 1 < args.size()) {
-      invocation.options.emplace_back(option->name, args[++i]);
-    } else {
-      BadUsage(io, arg + " 缺少值");
-      return std::nullopt;
-    }
-  }
-  if (invocation.positionals.size() != command.positionals) {
-    BadUsage(io, invocation.positionals.size() < command.positionals ? "缺少参数" : "多余的参数");
-    return std::nullopt;
-  }
+  Text error;
+  std::optional<Invocation> invocation = ParseArguments(args, 1, command.options, command.positionals, error);
+  if (!invocation) BadUsage(io, error);
   return invocation;
 }
 
