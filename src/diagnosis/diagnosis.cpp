@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diagnosis/program_paths.h"
+#include "diagnosis/report.h"
 #include "diagnosis/service_facts.h"
 #include "location/bundle_layout.h"
 #include "services/bundle_services.h"
@@ -82,26 +83,22 @@ Finding RootFinding(const Bundle& bundle) {
     return {Subject::Bundle, Severity::Problem, "bundle-root-missing", ConcatText("Vemtra目录不存在：", bundle.root),
             evidence};
   }
-  Text how;
   switch (bundle.origin) {
     case RootOrigin::Candidate:
-      how = ConcatText("自动找到，第 ", Number(bundle.candidate + 1), " 个候选位置");
       evidence.push_back({"origin", "candidate"});
       evidence.push_back({"candidate", Number(bundle.candidate + 1)});
       break;
     case RootOrigin::Chosen:
-      how = "在“浏览”中选择";
       evidence.push_back({"origin", "chosen"});
       break;
     case RootOrigin::CommandLine:
-      how = "命令行指定";
       evidence.push_back({"origin", "command-line"});
       break;
     case RootOrigin::None:
       break;
   }
-  return {Subject::Bundle, Severity::Ok, "bundle-root", ConcatText("Vemtra目录：", bundle.root, "（", how, "）"),
-          evidence};
+  return {Subject::Bundle, Severity::Ok, "bundle-root",
+          ConcatText("Vemtra目录：", bundle.root, "（", RootOriginText(bundle), "）"), evidence};
 }
 
 Finding LayoutFinding(const Bundle& bundle) {

@@ -1,6 +1,7 @@
 #include "diagnosis/report.h"
 
 #include <cstdio>
+#include <string>
 
 #include "support/machine.h"
 
@@ -74,6 +75,16 @@ Text JsonString(const Text& text) {
 Text JsonMember(const char* key, const Text& value) { return ConcatText("\"", key, "\": ", JsonString(value)); }
 
 }  // namespace
+
+Text RootOriginText(const Bundle& bundle) {
+  switch (bundle.origin) {
+    case RootOrigin::Candidate: return ConcatText("自动找到，第 ", std::to_string(bundle.candidate + 1), " 个候选位置");
+    case RootOrigin::Chosen: return "在“浏览”中选择";
+    case RootOrigin::CommandLine: return "命令行指定";
+    case RootOrigin::None: break;
+  }
+  return Text();
+}
 
 Text SeverityLabel(Severity severity) {
   switch (severity) {

@@ -13,6 +13,10 @@ Text SubjectLabel(Subject subject);
 // The Chinese label of an evidence key; the key itself when it has none.
 Text EvidenceLabel(const char* key);
 
+// How the bundle root was found, e.g. "自动找到，第 1 个候选位置"; empty
+// without a root.
+Text RootOriginText(const Bundle& bundle);
+
 // One line per finding: "[问题] <message>", lines ended by "\n"; with
 // evidence, each piece follows on a line of its own, indented.
 Text FindingLines(const Findings& findings, bool withEvidence);

@@ -10,6 +10,13 @@
 
 #include "support/text.h"
 
+// The exit codes of the console programs.
+enum CliExitCode : int {
+  kCliSucceeded = 0,
+  kCliFailed = 1,    // the operation failed, or a problem was found
+  kCliBadUsage = 2,  // unknown command or option, missing or malformed argument
+};
+
 struct OptionSpec {
   std::string_view name;  // "--root"
   bool takesValue;

@@ -19,6 +19,10 @@ class OutputSink {
   // The bytes as they are.
   virtual void Write(std::string_view ansi) = 0;
 
+  // Sends out what is held back (a sink may wait for the end of a line),
+  // as before waiting for the user's answer.
+  virtual void Flush() {}
+
   // The bytes and a line end ("\n").
   void Line(std::string_view ansi = {}) {
     Write(ansi);

@@ -7,14 +7,9 @@
 
 #include <vector>
 
+#include "support/command_line.h"
 #include "support/output.h"
 #include "support/text.h"
-
-enum CliExitCode : int {
-  kCliSucceeded = 0,
-  kCliFailed = 1,    // the operation gave its failure value
-  kCliBadUsage = 2,  // unknown command or option, missing or malformed argument
-};
 
 // Runs one command line (the arguments after the program name). Results go
 // to `out`; failures and usage lines to `err`.

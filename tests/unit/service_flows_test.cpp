@@ -16,6 +16,7 @@
 #include "services/service_setup.h"
 #include "support/system.h"
 #include "svcctl/scm.h"
+#include "fake_servers.h"
 #include "window_fixture.h"
 
 using namespace controls;
@@ -32,20 +33,6 @@ class ServiceFlows : public MainWindowTest {
     MainWindowTest::SetUp();
     sim::CreateDirectories(kApacheDir + "\\bin");
     sim::CreateDirectories(kMySqlDir + "\\bin");
-  }
-
-  // A server whose installer registers `service` with its own quoted path
-  // and which then runs as that service with `behaviour`.
-  void InstallableServer(const Text& dir, const char* program, const Text& service,
-                         sim::ServiceBehaviour behaviour = {}, uint64_t installMs = 200) {
-    Text path = dir + "\\bin\\" + program;
-    sim::RegisterProgram(
-        path,
-        [path, service](const Text&) {
-          ServiceController().Create(service, service, "\"" + path + "\" --run-as-service");
-        },
-        installMs);
-    sim::RegisterServiceProgram(path, [behaviour](const Text&) { return behaviour; });
   }
 
   void BothServersInstallable(sim::ServiceBehaviour apache = {}, sim::ServiceBehaviour mysql = {}) {

@@ -22,7 +22,7 @@ class StandardOutput final : public OutputSink {
   ~StandardOutput() override;
 
   void Write(std::string_view ansi) override;
-  void Flush();
+  void Flush() override;
 
  private:
   void WriteOut(size_t length);

@@ -1,0 +1,16 @@
+// vemtra-ctl: what the window does, for scripts and for a console, on the
+// same decisions (location/bundle.h, services/bundle_services.h) and with
+// the diagnosis (doctor). Portable: it writes ANSI text to the sinks it is
+// given; the Windows entry point converts it for the console.
+//   status | autostart | stop | remove [--yes] | open-admin | doctor [--json]
+//   options of every command: --root DIR, --generation 8.0前|8.0后, --mysql VERSION
+// Exit codes: 0 done (or all well), 1 failed (or a problem found), 2 usage.
+#pragma once
+
+#include <vector>
+
+#include "support/input.h"
+#include "support/output.h"
+#include "support/text.h"
+
+int RunBundleCli(const std::vector<Text>& args, OutputSink& out, OutputSink& err, LineInput& in);

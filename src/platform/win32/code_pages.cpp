@@ -1,0 +1,20 @@
+#include "platform/win32/code_pages.h"
+
+#include <vector>
+
+namespace win32 {
+
+Text Recode(std::string_view text, UINT from, UINT to) {
+  const int length = static_cast<int>(text.size());
+  const int wideLength = MultiByteToWideChar(from, 0, text.data(), length, nullptr, 0);
+  if (wideLength <= 0) return Text(text);
+  std::vector<wchar_t> wide(static_cast<size_t>(wideLength));
+  MultiByteToWideChar(from, 0, text.data(), length, wide.data(), wideLength);
+  const int convertedLength = WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  if (convertedLength <= 0) return Text(text);
+  Text converted(static_cast<size_t>(convertedLength), '\0');
+  WideCharToMultiByte(to, 0, wide.data(), wideLength, converted.data(), convertedLength, nullptr, nullptr);
+  return converted;
+}
+
+}  // namespace win32
