@@ -5,6 +5,7 @@
 #include "location/version_selection.h"
 #include "services/admin_launcher.h"
 #include "services/service_setup.h"
+#include "services/service_tooltips.h"
 #include "services/status_monitor.h"
 
 namespace {
@@ -58,6 +59,11 @@ ui::WindowDescription BuildTemplate() {
       {kMySqlBox, Event::Clicked, OnMySqlToggled},
       {kStatusTimer, Event::Tick, OnStatusTimer},
       {kAdminButton, Event::Clicked, OnOpenAdminClicked},
+  };
+  description.tooltips = {
+      {kApacheBox, ApacheBoxTooltip},
+      {kMySqlBox, MySqlBoxTooltip},
+      {kAutoStartButton, AutoStartButtonTooltip},
   };
   return description;
 }

@@ -127,4 +127,17 @@ void ControlModel::UserSelected(std::string_view name, int index) {
   Raise(name, Event::ListItemSelected);
 }
 
+Text ControlModel::TooltipText(std::string_view name) const {
+  Control(name);  // the control must exist
+  for (const Tooltip& tooltip : description_.tooltips) {
+    if (name == tooltip.control) return tooltip.text();
+  }
+  return Text();
+}
+
+bool ControlModel::HasTooltip(std::string_view name) const {
+  return std::any_of(description_.tooltips.begin(), description_.tooltips.end(),
+                     [&](const Tooltip& tooltip) { return name == tooltip.control; });
+}
+
 }  // namespace ui

@@ -63,6 +63,10 @@ class ControlModel {
   // Negative counts as 0; writing the current value changes nothing.
   void SetPeriod(std::string_view name, int milliseconds);
 
+  // The control's tooltip, worked out now; empty when it has none.
+  Text TooltipText(std::string_view name) const;
+  bool HasTooltip(std::string_view name) const;
+
   // Runs the handler bound to the control's event, if any.
   void Raise(std::string_view name, Event event);
   bool IsBound(std::string_view name, Event event) const;

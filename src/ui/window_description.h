@@ -1,10 +1,12 @@
 // A window described as data: its controls (in stacking order, topmost
-// first) and the bindings of their events to handlers. The native window,
-// the headless window and the UI test driver all read the same description.
+// first), the bindings of their events to handlers and the tooltips of
+// some of them. The native window, the headless window and the UI test
+// driver all read the same description.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -47,6 +49,15 @@ struct Binding {
   Handler handler;
 };
 
+// The text of a control's tooltip, worked out when the tooltip is about to
+// show; its lines end with "\n".
+using TooltipText = std::string (*)();
+
+struct Tooltip {
+  const char* control;
+  TooltipText text;
+};
+
 struct WindowDescription {
   const char* name;
   const char* title;
@@ -55,6 +66,7 @@ struct WindowDescription {
   Rgb background;
   std::vector<ControlDescription> controls;
   std::vector<Binding> bindings;
+  std::vector<Tooltip> tooltips = {};  // shown also while the control is disabled
 };
 
 }  // namespace ui

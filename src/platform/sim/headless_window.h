@@ -35,6 +35,10 @@ class HeadlessWindow final : public ui::ControlObserver, public EventPump {
   bool OpenList(std::string_view name);                  // the list drops down
   bool PickFromOpenList(std::string_view name, int index);  // open, then pick
 
+  // The mouse rests on the control: the tooltip it shows (worked out now),
+  // also while the control is disabled; empty when it has none.
+  Text Hover(std::string_view name) const { return model_.TooltipText(name); }
+
   // A click that waits in the queue until events are next dispatched.
   void PostClick(std::string_view name);
 

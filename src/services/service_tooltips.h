@@ -1,0 +1,10 @@
+// The tooltips of the window: what the diagnosis finds about each service
+// (on its check box) and about the bundle and the rights (on the auto-start
+// button), worked out from the window's state when the tooltip shows.
+#pragma once
+
+#include "support/text.h"
+
+Text ApacheBoxTooltip();
+Text MySqlBoxTooltip();
+Text AutoStartButtonTooltip();

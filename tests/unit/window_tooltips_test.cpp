@@ -1,0 +1,122 @@
+// The window's tooltips in the situations where it leaves its user without
+// a word: each names the cause, also on a disabled control, and looking
+// at them changes nothing in the window.
+#include <gtest/gtest.h>
+
+#include "app/controls.h"
+#include "app/main_window.h"
+#include "app/program_state.h"
+#include "fake_servers.h"
+#include "platform/sim/sim_files.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/sim/sim_scm.h"
+#include "platform/sim/sim_system.h"
+#include "support/system.h"
+#include "svcctl/scm.h"
+#include "window_fixture.h"
+
+using namespace controls;
+
+namespace {
+
+const Text kApacheDir = "C:\\vemtra_pro\\Extensions\\Apache2.4.39";
+const Text kMySqlDir = "C:\\vemtra_pro\\Extensions\\mysql5.7.26";
+
+class WindowTooltips : public MainWindowTest {
+ protected:
+  void OpenWithBundle(sim::ServiceBehaviour apache = {}, sim::ServiceBehaviour mysql = {}) {
+    InstallableServer(kApacheDir, "httpd.exe", "Apache2.4", apache);
+    InstallableServer(kMySqlDir, "mysqld.exe", "MySQL", mysql);
+    Window().Open();
+    Window().RunFor(1000);
+  }
+
+  // Hovers the control and checks that the tooltip holds each text, and
+  // that hovering changed no control.
+  void ExpectTooltip(const char* control, std::initializer_list<const char*> texts) {
+    std::vector<ui::ControlState> before = Model().Controls();
+    const Text tooltip = Window().Hover(control);
+    for (const char* text : texts) {
+      EXPECT_NE(tooltip.find(text), Text::npos) << sim::GbkToUtf8(text) << "\nnot in:\n" << sim::GbkToUtf8(tooltip);
+    }
+    for (size_t i = 0; i < before.size(); ++i) {
+      const ui::ControlState& now = Model().Controls()[i];
+      EXPECT_EQ(now.caption, before[i].caption);
+      EXPECT_EQ(now.checked, before[i].checked);
+      EXPECT_EQ(now.disabled, before[i].disabled);
+      EXPECT_EQ(now.selected, before[i].selected);
+    }
+  }
+};
+
+TEST_F(WindowTooltips, PortHeldByTheHttpDriverNamedOnTheDisabledApacheBox) {
+  sim::ServiceBehaviour portTaken;
+  portTaken.startDelayMs = 300;
+  portTaken.exitsWhileStarting = scm::kErrorServiceSpecificError;
+  portTaken.serviceSpecificExitCode = 1;
+  sim::AddTcpListener(80, 4);
+  OpenWithBundle(portTaken);
+  Window().Click(kAutoStartButton);
+  Window().RunFor(2000);
+  // The dead end: MySQL runs, Apache does not, the boxes and the
+  // uninstall button stay disabled from the ticks before.
+  EXPECT_EQ(Model().Caption(kStatusLine), "服务已安装");
+  EXPECT_EQ(Model().Checked(kMySqlBox), 1);
+  EXPECT_TRUE(Model().Disabled(kApacheBox));
+  EXPECT_TRUE(Model().Disabled(kUninstallButton));
+  ExpectTooltip(kApacheBox, {"Apache服务的检查结果：\n", "[问题] 已停止，退出代码 1066：服务已返回特定的服务错误码。（Apache自己的错误码 1）",
+                             "[问题] 端口80被系统的HTTP驱动（http.sys，进程ID 4）占用"});
+  ExpectTooltip(kMySqlBox, {"[正常] 正在运行"});
+}
+
+TEST_F(WindowTooltips, AServiceRegisteredToAnotherFolderIsNamedWithItsProgram) {
+  const Text foreign = "D:\\old vemtra\\Apache\\bin\\httpd.exe";
+  ASSERT_TRUE(ServiceController().Create("Apache2.4", "Apache2.4", "\"" + foreign + "\" -k runservice"));
+  OpenWithBundle();
+  Window().Click(kAutoStartButton);
+  Window().RunFor(1000);
+  EXPECT_TRUE(sim::FindService("Apache2.4"));
+  EXPECT_EQ(sim::FindService("Apache2.4")->binaryPath, "\"" + foreign + "\" -k runservice");
+  ExpectTooltip(kApacheBox, {"[问题] Apache服务（Apache2.4）注册的是别处的程序：D:\\old vemtra\\Apache\\bin\\httpd.exe，"
+                             "不是本包的 C:\\vemtra_pro\\Extensions\\Apache2.4.39\\bin\\httpd.exe"});
+}
+
+TEST_F(WindowTooltips, AServiceStillMarkedForDeletionAfterRemovalIsNamed) {
+  sim::ServiceBehaviour slowStop;
+  slowStop.stopDelayMs = 5000;
+  OpenWithBundle({}, slowStop);
+  Window().Click(kAutoStartButton);
+  Window().RunFor(1000);
+  sim::QueueMessageAnswer(kAnswerOk);
+  Window().Click(kUninstallButton);
+  Window().Click(kAutoStartButton);  // at once: MySQL is still stopping
+  EXPECT_TRUE(sim::FindService("MySQL")->markedForDelete);
+  ExpectTooltip(kMySqlBox, {"[问题] 服务已标记为删除"});
+}
+
+TEST_F(WindowTooltips, ARootWithoutABundleLeavesTheEarlierApacheDirectoryAndSaysSo) {
+  OpenWithBundle();
+  sim::CreateDirectories("E:\\empty");
+  sim::QueueFolderChoice("E:\\empty");
+  Window().Click(kBrowseRootButton);
+  EXPECT_EQ(State().ApacheDir, kApacheDir);  // kept from the earlier root
+  ExpectTooltip(kAutoStartButton, {"[正常] Vemtra目录：E:\\empty（在“浏览”中选择）",
+                                   "[注意] Apache目录不在当前Vemtra目录下，可能是之前的目录留下的：C:\\vemtra_pro\\Extensions\\Apache2.4.39"});
+}
+
+TEST_F(WindowTooltips, WithoutRightsTheAutoStartButtonSaysHowToGetThem) {
+  OpenWithBundle();
+  sim::SetRights(sim::Rights::User);
+  ExpectTooltip(kAutoStartButton, {"[问题] 没有管理员权限（错误 5）", "以管理员身份运行"});
+}
+
+TEST_F(WindowTooltips, OnlyTheBoxesAndTheAutoStartButtonHaveTooltips) {
+  OpenWithBundle();
+  for (const ui::ControlDescription& control : MainWindowTemplate().controls) {
+    const bool expected = Text(control.name) == kApacheBox || Text(control.name) == kMySqlBox ||
+                          Text(control.name) == kAutoStartButton;
+    EXPECT_EQ(!Window().Hover(control.name).empty(), expected) << sim::GbkToUtf8(control.name);
+  }
+}
+
+}  // namespace
