@@ -41,6 +41,17 @@ const ServerTraits& TraitsOf(Server server) {
 
 Text Number(uint64_t value) { return std::to_string(value); }
 
+// A sentence of the system's without its full stop, to stand inside another.
+Text WithoutFinalStop(Text sentence) {
+  for (const char* stop : {"。", "."}) {
+    const Text end = stop;
+    if (sentence.size() >= end.size() && sentence.compare(sentence.size() - end.size(), end.size(), end) == 0) {
+      sentence.erase(sentence.size() - end.size());
+    }
+  }
+  return sentence;
+}
+
 bool IsGeneration(const Text& generation, const char* marker) { return CompareText(generation, marker) == 0; }
 
 Text MarkerFolderOf(const Text& root, const Text& generation) {
@@ -269,11 +280,12 @@ void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, Find
   const Text reason = SystemErrorText(exitCode);
   evidence.push_back({"exit_code", Number(exitCode)});
   evidence.push_back({"exit_message", reason});
-  Text message = ConcatText("已停止，退出代码 ", Number(exitCode), reason.empty() ? "" : "：", reason);
+  Text message = ConcatText("已停止，退出代码 ", Number(exitCode));
+  if (!reason.empty()) message = ConcatText(message, "（", WithoutFinalStop(reason), "）");
   if (exitCode == scm::kErrorServiceSpecificError) {
     const uint32_t own = facts.status.serviceSpecificExitCode;
     evidence.push_back({"service_exit_code", Number(own)});
-    message = ConcatText(message, "（", traits.title, "自己的错误码 ", Number(own), "）");
+    message = ConcatText(message, "，", traits.title, "自己的错误码 ", Number(own));
   }
   findings.push_back({traits.subject, Severity::Problem, "service-stopped-with-error", ConcatText(message, "。"),
                       evidence});

@@ -1,5 +1,6 @@
 #include "ui_driver.h"
 
+#include <commctrl.h>
 #include <psapi.h>
 
 #include "ansi_text.h"
@@ -88,6 +89,38 @@ HWND DroppedListOf(HWND list) {
     EnumThreadWindows(GetWindowThreadProcessId(list, nullptr), MatchDroppedList, reinterpret_cast<LPARAM>(&search));
   }
   return search.found;
+}
+
+struct TooltipSearch {
+  DWORD processId = 0;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchShownTooltip(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TooltipSearch*>(data);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  if (processId != search->processId || !IsWindowVisible(window) || lstrcmpiA(ClassName(window).c_str(), TOOLTIPS_CLASSA) != 0) {
+    return TRUE;
+  }
+  search->found = window;
+  return FALSE;
+}
+
+// A tooltip of the process that shows now.
+HWND ShownTooltipOf(DWORD processId) {
+  TooltipSearch search{processId};
+  EnumWindows(MatchShownTooltip, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The mouse moves to a point of `target`'s client area: the cursor itself,
+// and a move message for the window under it.
+void MoveMouseTo(HWND target, POINT client) {
+  POINT screen = client;
+  ClientToScreen(target, &screen);
+  SetCursorPos(screen.x, screen.y);
+  PostMessageW(target, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
 }
 
 }  // namespace
@@ -189,6 +222,40 @@ bool ClickItemInOpenList(HWND list, int index) {
   if (itemHeight <= 0 || y < 0 || y >= client.bottom) return false;
   const LPARAM point = MAKELPARAM(client.right / 2, y);
   return PostMessageW(items, WM_LBUTTONDOWN, MK_LBUTTON, point) && PostMessageW(items, WM_LBUTTONUP, 0, point);
+}
+
+std::optional<std::string> HoverTooltip(HWND control, DWORD timeoutMs) {
+  if (!control || !IsWindow(control)) return std::nullopt;
+  DWORD processId = 0;
+  GetWindowThreadProcessId(control, &processId);
+  HWND parent = GetParent(control);
+  // Away first, so that a tooltip already up for another control goes.
+  MoveMouseTo(parent, POINT{1, 1});
+  WaitUntil([&] { return ShownTooltipOf(processId) == nullptr; }, 2000);
+  RECT rect;
+  GetClientRect(control, &rect);
+  POINT centre{rect.right / 2, rect.bottom / 2};
+  HWND target = control;
+  if (!IsWindowEnabled(control)) {
+    MapWindowPoints(control, parent, &centre, 1);
+    target = parent;
+  }
+  // A tooltip shows once the mouse has rested for its delay: every move
+  // starts the delay again, so the mouse moves once and waits, and moves
+  // again only after a wait longer than the delay.
+  constexpr DWORD kRestMs = 2000;
+  std::string text;
+  for (DWORD waited = 0; waited < timeoutMs; waited += kRestMs) {
+    MoveMouseTo(target, centre);
+    const bool shown = WaitUntil(
+        [&] {
+          HWND tooltip = ShownTooltipOf(processId);
+          return tooltip && !(text = WindowText(tooltip)).empty();
+        },
+        kRestMs);
+    if (shown) return text;
+  }
+  return std::nullopt;
 }
 
 bool OpenList(HWND list) { return IsUsable(list) && Send(list, CB_SHOWDROPDOWN, TRUE) >= 0; }

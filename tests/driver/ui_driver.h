@@ -80,6 +80,11 @@ bool PickFromOpenList(HWND list, int index);
 // Opens the list and clicks the item with the mouse.
 bool ClickItemInOpenList(HWND list, int index);
 
+// Rests the mouse on the control (on its window while it is disabled, as
+// the system sends the mouse there) and gives the text of the tooltip that
+// shows, once it shows; nothing when none shows in time.
+std::optional<std::string> HoverTooltip(HWND control, DWORD timeoutMs);
+
 bool OpenList(HWND list);
 bool CloseList(HWND list);
 

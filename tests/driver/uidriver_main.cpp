@@ -26,6 +26,7 @@ const char kUsageText[] =
     "  list                       the window and every control\n"
     "  get NAME                   one control\n"
     "  click NAME                 a button or check box (posted)\n"
+    "  tooltip NAME               rest the mouse on the control, print its tooltip\n"
     "  pick NAME INDEX            select an item with the list closed\n"
     "  pick-open NAME INDEX       open the list, arrow keys to the item, Enter\n"
     "  pick-click NAME INDEX      open the list, click the item with the mouse\n"
@@ -142,6 +143,12 @@ int RunWindowCommand(const Options& options, HWND window) {
     return kDone;
   }
   if (verb == "click" && args.size() == 2) return uidriver::Click(control) ? kDone : kFailed;
+  if (verb == "tooltip" && args.size() == 2) {
+    const std::optional<std::string> text = uidriver::HoverTooltip(control, options.timeoutMs);
+    if (!text) return kFailed;
+    Print(*text + "\n");
+    return kDone;
+  }
   if (verb == "open-list" && args.size() == 2) return uidriver::OpenList(control) ? kDone : kFailed;
   if (verb == "close-list" && args.size() == 2) return uidriver::CloseList(control) ? kDone : kFailed;
   if ((verb == "pick" || verb == "pick-open" || verb == "pick-click") && args.size() == 3) {

@@ -10,6 +10,7 @@ namespace e2e {
 struct Environment {
   std::string bundleProgramDir;  // httpd.exe, mysqld.exe
   std::string urlRecorder;       // url_recorder.exe
+  std::string ctlProgram;        // vemtra-ctl.exe
 };
 
 const Environment& Env();

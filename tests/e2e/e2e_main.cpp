@@ -1,5 +1,5 @@
 // The end-to-end scenarios' entry point:
-//   vemtra_e2e_tests VEMTRA-AUTOSTART-EXE BUNDLE-PROGRAM-DIR URL-RECORDER-EXE [gtest options]
+//   vemtra_e2e_tests VEMTRA-AUTOSTART-EXE BUNDLE-PROGRAM-DIR URL-RECORDER-EXE VEMTRA-CTL-EXE [gtest options]
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,13 +21,15 @@ const Environment& Env() { return g_environment; }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s VEMTRA-AUTOSTART-EXE BUNDLE-PROGRAM-DIR URL-RECORDER-EXE [gtest options]\n",
+  if (argc != 5) {
+    std::fprintf(stderr,
+                 "usage: %s VEMTRA-AUTOSTART-EXE BUNDLE-PROGRAM-DIR URL-RECORDER-EXE VEMTRA-CTL-EXE [gtest options]\n",
                  argv[0]);
     return 2;
   }
   window_test::g_programPath = uidriver::WindowsPathOf(argv[1]);
   e2e::g_environment.bundleProgramDir = uidriver::WindowsPathOf(argv[2]);
   e2e::g_environment.urlRecorder = uidriver::WindowsPathOf(argv[3]);
+  e2e::g_environment.ctlProgram = uidriver::WindowsPathOf(argv[4]);
   return RunSelectedTests();
 }

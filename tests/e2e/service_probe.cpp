@@ -2,6 +2,7 @@
 
 // The seam's own names, not the A/W macros of <windows.h>.
 #undef OpenService
+#undef CreateService
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,19 @@ std::optional<std::string> BinaryPathOf(const std::string& name) {
 std::optional<uint32_t> StartTypeOf(const std::string& name) {
   std::optional<scm::Config> config = ConfigOf(name);
   return config ? std::optional<uint32_t>(config->startType) : std::nullopt;
+}
+
+bool RegisterService(const std::string& name, const std::string& binaryPath) {
+  scm::Handle manager = scm::OpenManager(scm::kManagerConnect | scm::kManagerCreateService);
+  scm::NewService service;
+  service.name = name;
+  service.displayName = name;
+  service.desiredAccess = scm::kServiceAllAccess;
+  service.serviceType = scm::kOwnProcess;
+  service.startType = scm::kDemandStart;
+  service.errorControl = scm::kErrorNormal;
+  service.binaryPath = binaryPath;
+  return manager && scm::CreateService(manager, service);
 }
 
 bool WaitForServiceState(const std::string& name, uint32_t state, DWORD timeoutMs) {

@@ -21,6 +21,10 @@ std::optional<std::string> BinaryPathOf(const std::string& name);
 // The start type (2 automatic, 3 on demand, 4 disabled), if it can be read.
 std::optional<uint32_t> StartTypeOf(const std::string& name);
 
+// Registers a service for `binaryPath` as some other installer would (own
+// process, on demand); false when it cannot be created.
+bool RegisterService(const std::string& name, const std::string& binaryPath);
+
 bool WaitForServiceState(const std::string& name, uint32_t state, DWORD timeoutMs);
 bool WaitForServiceGone(const std::string& name, DWORD timeoutMs);
 

@@ -64,7 +64,7 @@ TEST_F(WindowTooltips, PortHeldByTheHttpDriverNamedOnTheDisabledApacheBox) {
   EXPECT_EQ(Model().Checked(kMySqlBox), 1);
   EXPECT_TRUE(Model().Disabled(kApacheBox));
   EXPECT_TRUE(Model().Disabled(kUninstallButton));
-  ExpectTooltip(kApacheBox, {"Apache服务的检查结果：\n", "[问题] 已停止，退出代码 1066：服务已返回特定的服务错误码。（Apache自己的错误码 1）",
+  ExpectTooltip(kApacheBox, {"Apache服务的检查结果：\n", "[问题] 已停止，退出代码 1066（服务已返回特定的服务错误码），Apache自己的错误码 1。",
                              "[问题] 端口80被系统的HTTP驱动（http.sys，进程ID 4）占用"});
   ExpectTooltip(kMySqlBox, {"[正常] 正在运行"});
 }

@@ -14,6 +14,11 @@ constexpr const char* kWindowClassName = "VemtraWindow";
 // notifications of that user action are all there (see ListPickTracker).
 constexpr UINT kCheckListPick = WM_APP + 1;
 
+// Tooltips: the widest line in pixels before it wraps, and how long one
+// stays up.
+constexpr LPARAM kTooltipWidth = 460;
+constexpr LPARAM kTooltipShowMs = 30000;
+
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
 COLORREF ToColorRef(const ui::Rgb& color) { return RGB(color.r, color.g, color.b); }
@@ -53,6 +58,7 @@ NativeWindow::NativeWindow(ui::ControlModel& model)
   // New child windows go below their siblings, so creating the controls
   // in the description's order stacks them topmost first.
   for (size_t i = 0; i < views_.size(); ++i) CreateControl(i);
+  CreateTooltips();
   model_.SetObserver(this);
   ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
@@ -178,6 +184,13 @@ LRESULT NativeWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
       return 0;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header->hwndFrom == tooltips_ && header->code == TTN_GETDISPINFOA) {
+        return OnTooltipText(*reinterpret_cast<NMTTDISPINFOA*>(lParam));
+      }
+      return DefWindowProcA(window_, message, wParam, lParam);
+    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -282,6 +295,58 @@ LRESULT NativeWindow::OnControlColor(UINT message, WPARAM wParam, LPARAM lParam)
     }
   }
   return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+void NativeWindow::CreateTooltips() {
+  const std::vector<ui::Tooltip>& tooltips = model_.Description().tooltips;
+  if (tooltips.empty()) return;
+  tooltips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, Instance(),
+                              nullptr);
+  if (!tooltips_) return;
+  // Several lines, and time enough to read them.
+  SendMessageA(tooltips_, TTM_SETMAXTIPWIDTH, 0, kTooltipWidth);
+  SendMessageA(tooltips_, TTM_SETDELAYTIME, TTDT_AUTOPOP, kTooltipShowMs);
+  for (const ui::Tooltip& tooltip : tooltips) {
+    const int index = IndexOfName(tooltip.control);
+    if (index < 0 || !views_[static_cast<size_t>(index)].window) continue;
+    HWND control = views_[static_cast<size_t>(index)].window;
+    TTTOOLINFOA tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = window_;
+    tool.lpszText = LPSTR_TEXTCALLBACKA;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    tool.uFlags = TTF_SUBCLASS;
+    tool.uId = static_cast<UINT_PTR>(ControlId(static_cast<size_t>(index)));
+    GetWindowRect(control, &tool.rect);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&tool.rect), 2);
+    SendMessageA(tooltips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+LRESULT NativeWindow::OnTooltipText(NMTTDISPINFOA& info) {
+  const int index = (info.uFlags & TTF_IDISHWND) ? IndexOfWindow(reinterpret_cast<HWND>(info.hdr.idFrom))
+                                                 : static_cast<int>(IndexOfControlId(static_cast<int>(info.hdr.idFrom)));
+  if (index < 0 || index >= static_cast<int>(views_.size())) return 0;
+  // The control's lines, with the line ends a tooltip breaks at.
+  tooltipText_.clear();
+  for (char c : model_.TooltipText(Control(static_cast<size_t>(index)).description->name)) {
+    if (c == '\n') tooltipText_ += '\r';
+    tooltipText_ += c;
+  }
+  while (!tooltipText_.empty() && (tooltipText_.back() == '\n' || tooltipText_.back() == '\r')) tooltipText_.pop_back();
+  info.lpszText = tooltipText_.data();
+  info.hinst = nullptr;
+  return 0;
+}
+
+int NativeWindow::IndexOfName(const char* name) const {
+  for (size_t i = 0; i < views_.size(); ++i) {
+    if (std::string_view(Control(i).description->name) == name) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 void NativeWindow::OnActivate(bool active) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <vector>
 
@@ -54,7 +55,15 @@ class NativeWindow final : public ui::ControlObserver {
   // Colours of check boxes, transparent labels and lists (WM_CTLCOLOR*).
   LRESULT OnControlColor(UINT message, WPARAM wParam, LPARAM lParam);
   void OnActivate(bool active);
+  // The tooltip window with two tools for each control that has a tooltip:
+  // the control itself, and its rectangle on this window, which gets the
+  // mouse while the control is disabled.
+  void CreateTooltips();
+  // Fills in the text of a tooltip about to show (TTN_GETDISPINFO).
+  LRESULT OnTooltipText(NMTTDISPINFOA& info);
 
+  // The description index of the named control, or -1.
+  int IndexOfName(const char* name) const;
   // The description index of a control or list window of this window, or -1.
   int IndexOfWindow(HWND control) const;
   const ui::ControlState& Control(size_t index) const { return model_.Controls()[index]; }
@@ -65,6 +74,8 @@ class NativeWindow final : public ui::ControlObserver {
   HWND lastFocus_ = nullptr;
   bool open_ = false;
   std::vector<ControlView> views_;
+  HWND tooltips_ = nullptr;  // destroyed with this window, which owns it
+  Text tooltipText_;          // the text shown, kept while it shows
 };
 
 }  // namespace win32

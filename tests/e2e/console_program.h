@@ -1,0 +1,31 @@
+// A console program run by a scenario as a script would run it: its
+// standard input from a text, its output and error collected (the
+// program's ANSI bytes: a file, not a console, so nothing is converted).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct ConsoleRun {
+  bool finished = false;  // started and ended in time
+  DWORD exitCode = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` with `args` (each quoted where it holds a blank), `input`
+// on its standard input, and waits up to `timeoutMs` for it to end.
+ConsoleRun RunConsoleProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& input = "", DWORD timeoutMs = 120000);
+
+// vemtra-ctl, the tool's console program, with these arguments.
+ConsoleRun RunCtl(const std::vector<std::string>& args, const std::string& input = "");
+
+// Readable in a failure message (UTF-8).
+std::string Describe(const ConsoleRun& run);
+
+}  // namespace e2e
