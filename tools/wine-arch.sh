@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by wine-session and wine-run: how each Windows architecture's
 # programs are run here.
 #   win64  the host's 64-bit Wine
@@ -8,6 +9,7 @@
 # that architecture see DIR at the same path.
 wine_arch_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+# shellcheck disable=SC2034  # WINE and WINESERVER are for the sourcing script
 wine_arch_select() {
   case $1 in
     win64)
