@@ -80,10 +80,10 @@ std::vector<std::string> PathParts(const std::string& path) {
 
 // Memory seen by this process and another one: a section mapped into
 // both. The other process reads and writes it at RemoteAt, this one at the
-// same offsets through its own view. (WriteProcessMemory into another
-// process fails with error 5 when Wine's programs run under qemu's
-// user-mode emulation, as the i686 build's tests do; a view mapped into
-// the other process works there too.)
+// same offsets through its own view. (ReadProcessMemory and
+// WriteProcessMemory on another process fail with error 5 when Wine's
+// programs run under qemu's user-mode emulation, as the i686 build's tests
+// do; a view mapped into the other process works there too.)
 class SharedMemory {
  public:
   SharedMemory(HANDLE process, size_t size)
