@@ -4,13 +4,14 @@
 # checking each exit code and comparing what the program writes, byte for
 # byte, with the expected GBK text (the output is a file here, not a
 # console, so the ANSI bytes pass unchanged).
-#   svc_cli_roundtrip.sh VEMTRA_SVC_EXE TESTSVC_EXE
-# Runs in the Wine session named by VEMTRA_WINE_SESSION.
+#   svc_cli_roundtrip.sh RUNNER VEMTRA_SVC_EXE TESTSVC_EXE
+# RUNNER is the build's runner (tools/wine-run or tools/wine32-run); the
+# programs run in the Wine session named by VEMTRA_WINE_SESSION.
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: $0 VEMTRA_SVC_EXE TESTSVC_EXE" >&2; exit 2; }
-svc=$1
-testsvc_path='Z:'$(printf '%s' "$2" | tr / '\\')
-wine_run=$(cd "$(dirname "$0")/../.." && pwd)/tools/wine-run
+[ $# -eq 3 ] || { echo "usage: $0 RUNNER VEMTRA_SVC_EXE TESTSVC_EXE" >&2; exit 2; }
+wine_run=$1
+svc=$2
+testsvc_path='Z:'$(printf '%s' "$3" | tr / '\\')
 work=$(mktemp -d)
 name="VemtraCli$$"
 failures=0

@@ -1,6 +1,7 @@
 #include "folder_chooser.h"
 
 #include <commctrl.h>
+#include <winternl.h>
 
 #include <cstring>
 #include <optional>
@@ -9,6 +10,15 @@
 #include "ansi_text.h"
 #include "platform/win32/kernel_handle.h"
 #include "ui_driver.h"
+
+// The native call that maps a view of a section into another process
+// (ntdll; the import library has it, the headers do not declare it).
+extern "C" {
+NTSTATUS NTAPI NtMapViewOfSection(HANDLE section, HANDLE process, PVOID* baseAddress, ULONG_PTR zeroBits,
+                                  SIZE_T commitSize, PLARGE_INTEGER sectionOffset, PSIZE_T viewSize,
+                                  DWORD inheritDisposition, ULONG allocationType, ULONG protection);
+NTSTATUS NTAPI NtUnmapViewOfSection(HANDLE process, PVOID baseAddress);
+}
 
 namespace e2e {
 
@@ -68,29 +78,45 @@ std::vector<std::string> PathParts(const std::string& path) {
   return parts;
 }
 
-// Memory committed in another process for the lifetime of the owner.
-class RemoteMemory {
+// Memory seen by this process and another one: a section mapped into
+// both. The other process reads and writes it at RemoteAt, this one at the
+// same offsets through its own view. (ReadProcessMemory and
+// WriteProcessMemory on another process fail with error 5 when Wine's
+// programs run under qemu's user-mode emulation, as the i686 build's tests
+// do; a view mapped into the other process works there too.)
+class SharedMemory {
  public:
-  RemoteMemory(HANDLE process, size_t size)
-      : process_(process), address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
-  ~RemoteMemory() {
-    if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+  SharedMemory(HANDLE process, size_t size)
+      : process_(process),
+        section_(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size),
+                                    nullptr)) {
+    if (!section_.IsValid()) return;
+    local_ = static_cast<char*>(MapViewOfFile(section_.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, size));
+    SIZE_T viewSize = size;
+    if (NtMapViewOfSection(section_.Get(), process_, &remote_, 0, 0, nullptr, &viewSize, kViewUnmap, 0,
+                           PAGE_READWRITE) != 0) {
+      remote_ = nullptr;
+    }
   }
-  RemoteMemory(const RemoteMemory&) = delete;
-  RemoteMemory& operator=(const RemoteMemory&) = delete;
+  ~SharedMemory() {
+    if (remote_) NtUnmapViewOfSection(process_, remote_);
+    if (local_) UnmapViewOfFile(local_);
+  }
+  SharedMemory(const SharedMemory&) = delete;
+  SharedMemory& operator=(const SharedMemory&) = delete;
 
-  bool IsValid() const { return address_ != nullptr; }
-  char* At(size_t offset) const { return static_cast<char*>(address_) + offset; }
-  bool Write(size_t offset, const void* data, size_t size) const {
-    return WriteProcessMemory(process_, At(offset), data, size, nullptr);
-  }
-  bool Read(size_t offset, void* data, size_t size) const {
-    return ReadProcessMemory(process_, At(offset), data, size, nullptr);
-  }
+  bool IsValid() const { return local_ != nullptr && remote_ != nullptr; }
+  char* RemoteAt(size_t offset) const { return static_cast<char*>(remote_) + offset; }
+  void Write(size_t offset, const void* data, size_t size) const { std::memcpy(local_ + offset, data, size); }
+  void Read(size_t offset, void* data, size_t size) const { std::memcpy(data, local_ + offset, size); }
 
  private:
+  static constexpr DWORD kViewUnmap = 2;  // SECTION_INHERIT: the view is not inherited by child processes
+
   HANDLE process_;
-  void* address_;
+  win32::KernelHandle section_;
+  char* local_ = nullptr;
+  void* remote_ = nullptr;
 };
 
 // The chooser's tree view, read and clicked from this process.
@@ -113,14 +139,12 @@ class RemoteTree {
     TVITEMW record{};
     record.mask = TVIF_TEXT | TVIF_HANDLE;
     record.hItem = item;
-    record.pszText = reinterpret_cast<LPWSTR>(buffer_.At(sizeof record));
+    record.pszText = reinterpret_cast<LPWSTR>(buffer_.RemoteAt(sizeof record));
     record.cchTextMax = kMaxItemText;
+    buffer_.Write(0, &record, sizeof record);
+    if (!Send(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(buffer_.RemoteAt(0)))) return {};
     std::vector<wchar_t> text(kMaxItemText, L'\0');
-    if (!buffer_.Write(0, &record, sizeof record) ||
-        !Send(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(buffer_.At(0))) ||
-        !buffer_.Read(sizeof record, text.data(), text.size() * sizeof(wchar_t))) {
-      return {};
-    }
+    buffer_.Read(sizeof record, text.data(), text.size() * sizeof(wchar_t));
     text.back() = L'\0';
     return text.data();
   }
@@ -130,11 +154,9 @@ class RemoteTree {
     Send(tree_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
     RECT rect{};
     std::memcpy(&rect, &item, sizeof item);  // the request names the item in the rectangle
-    if (!buffer_.Write(0, &rect, sizeof rect) ||
-        !Send(tree_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(buffer_.At(0))) ||
-        !buffer_.Read(0, &rect, sizeof rect)) {
-      return false;
-    }
+    buffer_.Write(0, &rect, sizeof rect);
+    if (!Send(tree_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(buffer_.RemoteAt(0)))) return false;
+    buffer_.Read(0, &rect, sizeof rect);
     const LPARAM point = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     PostMessageW(tree_, WM_LBUTTONDOWN, MK_LBUTTON, point);
     PostMessageW(tree_, WM_LBUTTONUP, 0, point);
@@ -142,7 +164,7 @@ class RemoteTree {
   }
 
  private:
-  static constexpr DWORD kAccess = PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION;
+  static constexpr DWORD kAccess = PROCESS_VM_OPERATION | PROCESS_QUERY_INFORMATION;
   static constexpr size_t kBufferSize = sizeof(TVITEMW) + kMaxItemText * sizeof(wchar_t);
 
   static DWORD ProcessOf(HWND window) {
@@ -157,7 +179,7 @@ class RemoteTree {
 
   HWND tree_;
   win32::KernelHandle process_;
-  RemoteMemory buffer_;
+  SharedMemory buffer_;
 };
 
 std::vector<HTREEITEM> ChildrenOf(const RemoteTree& tree, HTREEITEM item) {

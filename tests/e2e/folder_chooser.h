@@ -3,9 +3,9 @@
 // the last one and presses OK. Wine's chooser returns the folder selected
 // in its tree and does not read its edit field, so the tree is the way in.
 //
-// The tree's items are read through a buffer in the chooser's process (a
-// tree view reads and writes its item records through the pointer it is
-// given, which must be valid there).
+// The tree's items are read through memory shared with the chooser's
+// process (a tree view reads and writes its item records through the
+// pointer it is given, which must be valid there).
 #pragma once
 
 #include <windows.h>
