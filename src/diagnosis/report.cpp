@@ -1,6 +1,5 @@
 #include "diagnosis/report.h"
 
-#include <cstdio>
 #include <string>
 
 #include "support/machine.h"
@@ -64,9 +63,9 @@ Text JsonString(const Text& text) {
     } else if (unit >= 0x20 && unit < 0x7F) {
       json += static_cast<char>(unit);
     } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
-      json += escaped;
+      static constexpr char kHex[] = "0123456789abcdef";
+      json += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) json += kHex[(unit >> shift) & 0xF];
     }
   }
   return json + "\"";

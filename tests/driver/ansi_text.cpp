@@ -27,4 +27,12 @@ std::string AnsiToUtf8(const std::string& text) {
   return FromWide(wide, CP_UTF8);
 }
 
+std::string Utf8ToAnsi(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return FromWide(wide, CP_ACP);
+}
+
 }  // namespace uidriver

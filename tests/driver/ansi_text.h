@@ -9,5 +9,6 @@ namespace uidriver {
 
 std::string WideToAnsi(const std::wstring& text);
 std::string AnsiToUtf8(const std::string& text);
+std::string Utf8ToAnsi(const std::string& text);
 
 }  // namespace uidriver

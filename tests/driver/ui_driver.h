@@ -82,7 +82,11 @@ bool ClickItemInOpenList(HWND list, int index);
 
 // Rests the mouse on the control (on its window while it is disabled, as
 // the system sends the mouse there) and gives the text of the tooltip that
-// shows, once it shows; nothing when none shows in time.
+// shows, once it shows; nothing when none shows in time. It moves the real
+// cursor: Wine's X11 driver keeps, for each process, the window of the
+// first virtual desktop the process moved the cursor on, and a process that
+// moves it again on a later desktop ends with an X error. A test that meets
+// several desktops hovers through vemtra-uidriver, one process each time.
 std::optional<std::string> HoverTooltip(HWND control, DWORD timeoutMs);
 
 bool OpenList(HWND list);

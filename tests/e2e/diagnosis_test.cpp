@@ -10,6 +10,7 @@
 #include "app/controls.h"
 #include "bundle/server_profiles.h"
 #include "console_program.h"
+#include "e2e_env.h"
 #include "folder_chooser.h"
 #include "port_holder.h"
 #include "scenario_support.h"
@@ -32,8 +33,14 @@ constexpr uint32_t kRunning = 4;
 constexpr char kForeignHttpd[] = "C:\\vemtra-e2e\\old bundle\\Apache\\bin\\httpd.exe";
 constexpr char kForeignMysqld[] = "C:\\vemtra-e2e\\old bundle\\mysql\\bin\\mysqld.exe";
 
+// The control's tooltip, as vemtra-uidriver reads it by resting the mouse
+// on the control (a process of its own: see HoverTooltip).
 std::string TooltipOf(const Tool& tool, const char* control) {
-  return uidriver::HoverTooltip(tool.Session().Control(control), kTooltipTimeoutMs).value_or("(no tooltip)");
+  const ConsoleRun run = RunConsoleProgram(Env().uiDriverProgram,
+                                           {"--desktop", tool.Session().DesktopName(), "--timeout",
+                                            std::to_string(kTooltipTimeoutMs), "tooltip", control});
+  if (!run.finished || run.exitCode != 0) return "(no tooltip: " + Describe(run) + ")";
+  return uidriver::Utf8ToAnsi(run.out);
 }
 
 // `text` holds `part`; both in the ANSI code page.

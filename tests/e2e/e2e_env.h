@@ -11,6 +11,7 @@ struct Environment {
   std::string bundleProgramDir;  // httpd.exe, mysqld.exe
   std::string urlRecorder;       // url_recorder.exe
   std::string ctlProgram;        // vemtra-ctl.exe
+  std::string uiDriverProgram;   // vemtra-uidriver.exe
 };
 
 const Environment& Env();

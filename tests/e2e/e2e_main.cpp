@@ -1,5 +1,5 @@
 // The end-to-end scenarios' entry point:
-//   vemtra_e2e_tests VEMTRA-AUTOSTART-EXE BUNDLE-PROGRAM-DIR URL-RECORDER-EXE VEMTRA-CTL-EXE [gtest options]
+//   vemtra_e2e_tests VEMTRA-AUTOSTART-EXE BUNDLE-PROGRAM-DIR URL-RECORDER-EXE VEMTRA-CTL-EXE VEMTRA-UIDRIVER-EXE [gtest options]
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,9 +21,9 @@ const Environment& Env() { return g_environment; }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 5) {
+  if (argc != 6) {
     std::fprintf(stderr,
-                 "usage: %s VEMTRA-AUTOSTART-EXE BUNDLE-PROGRAM-DIR URL-RECORDER-EXE VEMTRA-CTL-EXE [gtest options]\n",
+                 "usage: %s VEMTRA-AUTOSTART-EXE BUNDLE-PROGRAM-DIR URL-RECORDER-EXE VEMTRA-CTL-EXE VEMTRA-UIDRIVER-EXE [gtest options]\n",
                  argv[0]);
     return 2;
   }
@@ -31,5 +31,6 @@ int main(int argc, char** argv) {
   e2e::g_environment.bundleProgramDir = uidriver::WindowsPathOf(argv[2]);
   e2e::g_environment.urlRecorder = uidriver::WindowsPathOf(argv[3]);
   e2e::g_environment.ctlProgram = uidriver::WindowsPathOf(argv[4]);
+  e2e::g_environment.uiDriverProgram = uidriver::WindowsPathOf(argv[5]);
   return RunSelectedTests();
 }

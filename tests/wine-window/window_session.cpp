@@ -30,6 +30,7 @@ constexpr DWORD kCloseTimeoutMs = 10000;
 
 WindowSession::WindowSession(const std::string& desktop, const ui::WindowDescription& description)
     : description_(description),
+      desktopName_(desktop),
       program_(desktop, g_programPath, "", kDesktopWidth, kDesktopHeight),
       desktop_(desktop, kStartTimeoutMs) {
   if (!program_.Started() || !desktop_.Entered()) {

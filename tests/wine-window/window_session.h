@@ -36,6 +36,8 @@ class WindowSession {
   WindowSession& operator=(const WindowSession&) = delete;
 
   HWND Window() const { return window_; }
+  // The name of the virtual desktop the program runs in.
+  const std::string& DesktopName() const { return desktopName_; }
   HWND Control(std::string_view name) const;
   uidriver::ControlInfo Describe(std::string_view name) const;
   uidriver::WindowInfo DescribeWindow() const;
@@ -49,6 +51,7 @@ class WindowSession {
 
  private:
   const ui::WindowDescription& description_;
+  std::string desktopName_;
   uidriver::VirtualDesktopProgram program_;
   uidriver::DesktopScope desktop_;
   HWND window_ = nullptr;

@@ -52,4 +52,6 @@ void __throw_runtime_error(const char*) { EndAtOnce(); }
 void __throw_range_error(const char*) { EndAtOnce(); }
 void __throw_overflow_error(const char*) { EndAtOnce(); }
 void __throw_underflow_error(const char*) { EndAtOnce(); }
+// An empty std::function called; defined by the runtime in an object of its own.
+void __throw_bad_function_call() { EndAtOnce(); }
 }  // namespace std
