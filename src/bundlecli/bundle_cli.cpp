@@ -167,17 +167,22 @@ class ProgressLines final : public SetupProgress {
 // ---------------------------------------------------------------------------
 // Commands
 
+// A line of the status: the label padded to one column width (in GBK a
+// character's bytes are its display width), then the value.
+void Row(OutputSink& out, const Text& label, const Text& value) {
+  constexpr size_t kLabelWidth = 12;
+  out.Line(label + Text(kLabelWidth > label.size() ? kLabelWidth - label.size() : 1, ' ') + value);
+}
+
+Text OrNotFound(const Text& value) { return value.empty() ? Text("没有找到") : value; }
+
 void PrintBundle(Context& context) {
   const Bundle& bundle = context.bundle;
   OutputSink& out = context.io.out;
-  if (bundle.root.empty()) {
-    out.Line("Vemtra目录  没有找到");
-  } else {
-    out.Line("Vemtra目录  " + bundle.root + "（" + RootOriginText(bundle) + "）");
-  }
-  out.Line("布局        " + (bundle.generation.empty() ? Text("认不出") : bundle.generation));
-  out.Line("Apache目录  " + (bundle.apacheDir.empty() ? Text("没有找到") : bundle.apacheDir));
-  out.Line("MySQL目录   " + (bundle.mySqlDir.empty() ? Text("没有找到") : bundle.mySqlDir));
+  Row(out, "Vemtra目录", bundle.root.empty() ? Text("没有找到") : bundle.root + "（" + RootOriginText(bundle) + "）");
+  Row(out, "布局", bundle.generation.empty() ? Text("认不出") : bundle.generation);
+  Row(out, "Apache目录", OrNotFound(bundle.apacheDir));
+  Row(out, "MySQL目录", OrNotFound(bundle.mySqlDir));
 }
 
 bool BothRunning(Context& context) {
@@ -189,11 +194,9 @@ bool BothRunning(Context& context) {
 int RunStatus(Context& context) {
   PrintBundle(context);
   for (const ServiceRef& ref : ServicesOf(context.bundle)) {
-    Text label = Text(ref.title) + "服务";
-    context.io.out.Line(label + Text(12 - std::min<size_t>(label.size(), 10), ' ') + ref.name + "：" +
-                        StateWords(context.services, ref.name));
+    Row(context.io.out, Text(ref.title) + "服务", ref.name + "：" + StateWords(context.services, ref.name));
   }
-  if (!context.bundle.adminAddress.empty()) context.io.out.Line("phpMyAdmin  " + context.bundle.adminAddress);
+  if (!context.bundle.adminAddress.empty()) Row(context.io.out, "phpMyAdmin", context.bundle.adminAddress);
   return BothRunning(context) ? kCliSucceeded : kCliFailed;
 }
 
