@@ -16,7 +16,6 @@
 #include "svcctl/scm.h"
 #include "svcctl/service_controller.h"
 #include "svcctl/service_labels.h"
-#include "vemtra_version.h"
 
 namespace {
 
@@ -332,9 +331,7 @@ void PrintUsageLine(OutputSink& to, const Command& command) {
   to.Line(line);
 }
 
-void PrintGeneralUsage(OutputSink& to) {
-  to.Line(Text("用法: ") + kProgram + " 命令 [选项]   (" + kProgram + " help 列出全部命令)");
-}
+void PrintGeneralUsage(OutputSink& to) { to.Line(GeneralUsage(kProgram, "[选项]")); }
 
 int RunHelp(Context& context) {
   OutputSink& out = context.io.out;
@@ -380,23 +377,13 @@ std::optional<Bundle> BundleOf(const Invocation& invocation, Io& io) {
 
 int RunBundleCli(const std::vector<Text>& args, OutputSink& out, OutputSink& err, LineInput& in) {
   Io io{out, err, in};
-  if (args.empty()) {
-    BadUsage(io, "缺少命令");
-    PrintGeneralUsage(err);
-    return kCliBadUsage;
-  }
-  if (args[0] == "--version") {
-    if (args.size() > 1) return BadUsage(io, "多余的参数");
-    out.Line(Text(kProgram) + " " + VEMTRA_VERSION_TEXT);
-    return kCliSucceeded;
-  }
   const auto& commands = Commands();
-  auto command = std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == args[0]; });
-  if (command == commands.end()) {
-    BadUsage(io, "未知命令: " + args[0]);
-    PrintGeneralUsage(err);
-    return kCliBadUsage;
-  }
+  std::vector<std::string_view> names;
+  for (const Command& c : commands) names.push_back(c.name);
+  int selected = kCliBadUsage;
+  std::optional<size_t> index = SelectCommand(kProgram, "[选项]", args, names, out, err, selected);
+  if (!index) return selected;
+  auto command = commands.begin() + static_cast<std::ptrdiff_t>(*index);
   std::vector<OptionSpec> options = command->name == "help" ? std::vector<OptionSpec>() : kBundleOptions;
   options.insert(options.end(), command->options.begin(), command->options.end());
   Text error;

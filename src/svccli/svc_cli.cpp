@@ -8,7 +8,6 @@
 #include "support/command_line.h"
 #include "svcctl/scm.h"
 #include "svcctl/service_controller.h"
-#include "vemtra_version.h"
 
 namespace {
 
@@ -310,9 +309,7 @@ void PrintUsageLine(OutputSink& to, const Command& command) {
   to.Line(line);
 }
 
-void PrintGeneralUsage(OutputSink& to) {
-  to.Line("用法: " + Text(kProgram) + " 命令 [参数]   (" + kProgram + " help 列出全部命令)");
-}
+void PrintGeneralUsage(OutputSink& to) { to.Line(GeneralUsage(kProgram, "[参数]")); }
 
 // The help's layout: summaries start at one column, and no line is wider
 // than kHelpWidth unless a single argument is.
@@ -384,23 +381,13 @@ std::optional<Invocation> Parse(const Command& command, const std::vector<Text>&
 
 int RunServiceCli(const std::vector<Text>& args, OutputSink& out, OutputSink& err) {
   Io io{out, err};
-  if (args.empty()) {
-    BadUsage(io, "缺少命令");
-    PrintGeneralUsage(err);
-    return kCliBadUsage;
-  }
-  if (args[0] == "--version") {
-    if (args.size() > 1) return BadUsage(io, "多余的参数");
-    out.Line(Text(kProgram) + " " + VEMTRA_VERSION_TEXT);
-    return kCliSucceeded;
-  }
   const auto& commands = Commands();
-  auto command = std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == args[0]; });
-  if (command == commands.end()) {
-    BadUsage(io, "未知命令: " + args[0]);
-    PrintGeneralUsage(err);
-    return kCliBadUsage;
-  }
+  std::vector<std::string_view> names;
+  for (const Command& c : commands) names.push_back(c.name);
+  int selected = kCliBadUsage;
+  std::optional<size_t> index = SelectCommand(kProgram, "[参数]", args, names, out, err, selected);
+  if (!index) return selected;
+  auto command = commands.begin() + static_cast<std::ptrdiff_t>(*index);
   std::optional<Invocation> invocation = Parse(*command, args, io);
   int code = kCliBadUsage;
   if (invocation) {

@@ -75,7 +75,9 @@ TEST_F(BundleCli, BadUsageExitsWith2AndTheUsageLine) {
     CliRun run = Run(c.args);
     EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(Has(run.err, Text("vemtra-ctl: ") + c.complaint + "\n")) << sim::GbkToUtf8(run.err);
-    if (c.usage) EXPECT_TRUE(Has(run.err, c.usage)) << sim::GbkToUtf8(run.err);
+    if (c.usage) {
+      EXPECT_TRUE(Has(run.err, c.usage)) << sim::GbkToUtf8(run.err);
+    }
     EXPECT_EQ(run.out, "");
   }
   EXPECT_TRUE(sim::Requests().empty());
@@ -198,7 +200,9 @@ TEST_F(BundleCli, RemoveAsksFirstUnlessToldYes) {
     EXPECT_TRUE(Has(run.out, "确定准备卸载吗？(y/N) ")) << sim::GbkToUtf8(run.out);
     EXPECT_EQ(run.code, c.removes ? 0 : 1);
     EXPECT_EQ(sim::FindService("MySQL").has_value(), !c.removes);
-    if (!c.removes) EXPECT_TRUE(Has(run.out, "已取消，没有改动任何服务。"));
+    if (!c.removes) {
+      EXPECT_TRUE(Has(run.out, "已取消，没有改动任何服务。"));
+    }
   }
 }
 
