@@ -1,10 +1,9 @@
 // The system facilities on the real Windows calls (ANSI entry points): the
-// directory test, processes, the message box, the folder chooser and the
-// shell. The message pump and the clock are in events_win32.cpp.
+// directory test, processes and opening an address. The dialogs are in
+// dialogs_win32.cpp and the message pump and the clock in events_win32.cpp,
+// so that a program links (and imports) only what it calls.
 #include <windows.h>
-#include <objbase.h>
 #include <shellapi.h>
-#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -24,62 +23,6 @@ static_assert(std::size(kShowCommands) == kShowMinNoActive - kShowHidden + 1);
 
 WORD ShowCommandOf(int showMode) {
   return kShowCommands[std::clamp(showMode, int{kShowHidden}, int{kShowMinNoActive}) - kShowHidden];
-}
-
-constexpr char kDefaultMessageTitle[] = "信息：";
-
-// Every top-level window of the calling thread disabled for the owner's
-// lifetime; each gets its former enabled state back afterwards.
-class DisabledThreadWindows {
- public:
-  DisabledThreadWindows() {
-    EnumThreadWindows(GetCurrentThreadId(), &DisabledThreadWindows::Disable,
-                      reinterpret_cast<LPARAM>(&windows_));
-  }
-  DisabledThreadWindows(const DisabledThreadWindows&) = delete;
-  DisabledThreadWindows& operator=(const DisabledThreadWindows&) = delete;
-  ~DisabledThreadWindows() {
-    for (const Window& window : windows_) {
-      if (IsWindow(window.handle)) EnableWindow(window.handle, window.wasEnabled);
-    }
-  }
-
- private:
-  struct Window {
-    HWND handle;
-    BOOL wasEnabled;
-  };
-
-  static BOOL CALLBACK Disable(HWND handle, LPARAM windows) {
-    reinterpret_cast<std::vector<Window>*>(windows)->push_back({handle, IsWindowEnabled(handle)});
-    EnableWindow(handle, FALSE);
-    return TRUE;
-  }
-
-  std::vector<Window> windows_;
-};
-
-// COM in a single-threaded apartment, as the folder chooser needs it.
-class ComApartment {
- public:
-  ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-  ~ComApartment() {
-    if (initialised_) CoUninitialize();
-  }
-
- private:
-  bool initialised_;
-};
-
-// The folder chooser's result; empty for a cancel or an item that is not in the file system.
-Text PathOfChoice(PIDLIST_ABSOLUTE chosen) {
-  if (!chosen) return Text();
-  char path[MAX_PATH] = {};
-  bool hasPath = SHGetPathFromIDListA(chosen, path);
-  CoTaskMemFree(chosen);
-  return hasPath ? Text(path) : Text();
 }
 
 }  // namespace
@@ -108,37 +51,6 @@ bool RunProgram(const Text& commandLine, bool wait, int showMode) {
     WaitForInputIdle(process.Get(), 1000);
   }
   return true;
-}
-
-int ShowMessage(const Text& message, int buttons, const Text& title) {
-  UINT style = static_cast<UINT>(buttons);
-  if (!(style & MB_SYSTEMMODAL)) style |= MB_TASKMODAL;
-  int pressed = MessageBoxA(nullptr, message.c_str(), title.empty() ? kDefaultMessageTitle : title.c_str(), style);
-  // A box with only OK has no Cancel: closing it counts as OK.
-  if ((style & MB_TYPEMASK) == MB_OK && pressed == IDCANCEL) pressed = IDOK;
-  if (pressed < IDOK || pressed > IDNO) return kAnswerCancel;  // the box could not be shown
-  return pressed - IDOK;
-}
-
-Text BrowseForFolder(const Text& prompt, bool includeFiles) {
-  HWND active = GetActiveWindow();
-  HWND foreground = GetForegroundWindow();
-  ComApartment com;
-  char displayName[MAX_PATH] = {};
-  BROWSEINFOA browse = {};
-  browse.hwndOwner = active;
-  browse.pidlRoot = nullptr;  // the desktop
-  browse.pszDisplayName = displayName;
-  browse.lpszTitle = prompt.c_str();
-  browse.ulFlags = BIF_EDITBOX | (includeFiles ? BIF_BROWSEINCLUDEFILES : 0);
-  PIDLIST_ABSOLUTE chosen;
-  {
-    DisabledThreadWindows disabled;
-    chosen = SHBrowseForFolderA(&browse);
-  }
-  if (active && IsWindow(active)) SetActiveWindow(active);
-  if (foreground && IsWindow(foreground)) SetForegroundWindow(foreground);
-  return PathOfChoice(chosen);
 }
 
 void OpenUrl(const Text& address) {
