@@ -28,11 +28,14 @@ driver=$build/tests/driver/vemtra-uidriver.exe
 
 exec 9>/tmp/vemtra-ports.lock
 flock 9
+# The lock is this script's: the Wine session's server and services, which
+# may outlive a failed run, must not inherit it, so every Wine command below
+# runs with descriptor 9 closed.
 
 session=$build/bench/memory-session
 work=$(mktemp -d)
 export VEMTRA_WINE_SESSION=$session
-run() { "$root/tools/wine-run" "$@"; }
+run() { "$root/tools/wine-run" "$@" 9>&-; }
 drive() { run "$driver" --timeout 60000 "$@"; }
 pids=()
 cleanup() {
@@ -41,10 +44,10 @@ cleanup() {
   drive close >/dev/null 2>&1 || true
   drive --title "Minimal window" close >/dev/null 2>&1 || true
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  "$root/tools/wine-session" stop "$session"
+  "$root/tools/wine-session" stop "$session" 9>&-
   rm -rf "$work"
 }
-"$root/tools/wine-session" start "$session"
+"$root/tools/wine-session" start "$session" 9>&-
 trap cleanup EXIT
 
 run "$build/tests/bundle-programs/vemtra-make-bundle.exe" 'C:\vemtra_pro' from8
@@ -66,10 +69,10 @@ program_pid() {
   exit 1
 }
 # Started directly (not through the shell function run), so that $! is wine-run itself.
-"$root/tools/wine-run" "$tool" >"$work/tool.log" 2>&1 &
+"$root/tools/wine-run" "$tool" >"$work/tool.log" 2>&1 9>&- &
 pids+=($!)
 tool_pid=$(program_pid $!)
-"$root/tools/wine-run" "$minimal" >"$work/minimal.log" 2>&1 &
+"$root/tools/wine-run" "$minimal" >"$work/minimal.log" 2>&1 9>&- &
 pids+=($!)
 minimal_pid=$(program_pid $!)
 
