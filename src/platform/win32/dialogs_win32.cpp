@@ -1,5 +1,7 @@
-// The modal dialogs on the real Windows calls: the message box and the
-// folder chooser.
+// The dialogs of the system facilities on the real Windows calls: the
+// message box and the folder chooser (shell and COM). The directory test,
+// processes and opening an address are in system_win32.cpp, the message
+// pump and the clock in events_win32.cpp.
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -98,4 +100,3 @@ Text BrowseForFolder(const Text& prompt, bool includeFiles) {
   if (foreground && IsWindow(foreground)) SetForegroundWindow(foreground);
   return PathOfChoice(chosen);
 }
-

@@ -1,6 +1,7 @@
 // The message pump and the clock of the system facilities on the real
-// Windows calls: all that the service library needs of them, apart from the
-// shell, dialog and process facilities in system_win32.cpp.
+// Windows calls: all that the service library needs of them. The others are
+// in system_win32.cpp (directory test, processes, opening an address) and
+// dialogs_win32.cpp (message box, folder chooser).
 #include <windows.h>
 
 #include <algorithm>

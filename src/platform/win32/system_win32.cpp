@@ -1,7 +1,7 @@
 // The system facilities on the real Windows calls (ANSI entry points): the
-// directory test, processes and the shell. The message box and the folder
-// chooser are in dialogs_win32.cpp, the message pump and the clock in
-// events_win32.cpp.
+// directory test, processes and opening an address. The dialogs are in
+// dialogs_win32.cpp and the message pump and the clock in events_win32.cpp,
+// so that a program links (and imports) only what it calls.
 #include <windows.h>
 #include <shellapi.h>
 #include <shlwapi.h>
