@@ -2,7 +2,8 @@
 # The x86_64 release zip as a user gets it: unpacked, its checksums right,
 # its programs run under Wine in a session of their own. The window opens,
 # its status monitor runs, and it closes with exit code 0; vemtra-svc
-# reports the zip's version and lists the prefix's services.
+# reports the zip's version and lists the prefix's services; vemtra-ctl
+# reports the version and finds no bundle.
 #   release_zip_test.sh ZIP UIDRIVER_EXE
 # UIDRIVER_EXE: vemtra-uidriver.exe of the win64 build, which finds the
 # window and closes it. Prints one line per check; exits non-zero when one
@@ -62,6 +63,13 @@ listed=$(tail -n 1 "$work/list.out" | iconv -f GBK -t UTF-8 | sed -n 's/^共 \([
 header=$(head -n 1 "$work/list.out" | iconv -f GBK -t UTF-8 | cut -d' ' -f1)
 check "vemtra-svc list --all lists the services (${listed:-no count}, ${lines} lines)" \
   test "${listed:-0}" -ge 10 -a "$lines" -eq "$((${listed:-0} + 2))" -a "$header" = 服务名
+
+run "$folder/vemtra-ctl.exe" --version >"$work/ctl-version.out" 2>&1
+check "vemtra-ctl --version prints $version" grep -qx "vemtra-ctl $version" <(tr -d '\r' <"$work/ctl-version.out")
+run "$folder/vemtra-ctl.exe" status >"$work/status.out" 2>&1
+status_code=$?
+check "vemtra-ctl status finds no bundle in a fresh prefix and exits 1 ($status_code)" \
+  bash -c "test $status_code -eq 1 && iconv -f GBK -t UTF-8 '$work/status.out' | grep -q '^Vemtra目录  没有找到'"
 
 run explorer "/desktop=$desktop,800x600" "$folder/vemtra-autostart.exe" >"$work/window.log" 2>&1 &
 desktop_pid=$!
