@@ -184,6 +184,11 @@ TEST(Console, AutoStartStatusStopAndRemove) {
   EXPECT_EQ(status.out, bundleLines + "Apache服务  Apache2.4：未安装\nMySQL服务   MySQL：未安装\n"
                                       "phpMyAdmin  http://localhost/phpMyAdmin4.8.5/\n");
 
+  // Servers that take a second to start, as real ones do: made automatic.
+  bundle::FaultSwitches slowStart;
+  slowStart.startTakesSeconds = 1;
+  ASSERT_TRUE(bundle.SetFaults(bundle.Httpd(), slowStart));
+  ASSERT_TRUE(bundle.SetFaults(bundle.Mysqld(), slowStart));
   ConsoleRun autostart = RunCtl({"autostart"});
   ASSERT_EQ(autostart.exitCode, 0u) << Describe(autostart);
   const std::string apacheInstall = "\"" + bundle.Httpd() + "\" -k install";

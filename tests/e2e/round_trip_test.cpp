@@ -106,11 +106,17 @@ TEST_P(RoundTrip, AutoStartToggleAdminPageAndUninstall) {
                                    "\"" + Env().urlRecorder + "\" \"" + report + "\" \"%1\"");
   ASSERT_TRUE(browser.Ok());
 
+  // The servers take a second to start, as real ones do while they load:
+  // the tool finds them not yet running after its first request and makes
+  // them start with Windows (the installers register them on demand).
+  bundle::FaultSwitches slowStart;
+  slowStart.startTakesSeconds = 1;
+  ASSERT_TRUE(bundle.SetFaults(bundle.Httpd(), slowStart));
+  ASSERT_TRUE(bundle.SetFaults(bundle.Mysqld(), slowStart));
+
   // Auto-start: both installers run once, straight from the tool, and both
   // services run with the binary paths the installers registered.
   ASSERT_TRUE(AutoStartBothServices(tool, failure)) << failure;
-  // The installers register the services to start on demand; the tool
-  // makes them start with Windows.
   EXPECT_EQ(StartTypeOf(kApache), std::optional<uint32_t>(2));
   EXPECT_EQ(StartTypeOf(kMySql), std::optional<uint32_t>(2));
   EXPECT_EQ(BinaryPathOf(kApache), ExpectedBinaryPath(bundle.Httpd(), bundle::kApacheProfile.serviceArguments));
