@@ -17,10 +17,33 @@ uint16_t PortOf(DWORD networkOrderPort) {
   return static_cast<uint16_t>(((networkOrderPort & 0xFF) << 8) | ((networkOrderPort >> 8) & 0xFF));
 }
 
+// IP Helper's GetExtendedTcpTable, loaded when the listeners are first
+// asked for: the window needs it only for a tooltip, and loading IP Helper
+// (with the DNS and network store libraries it brings) at start would make
+// every start slower. Null when it cannot be loaded.
+using GetExtendedTcpTableCall = decltype(&GetExtendedTcpTable);
+GetExtendedTcpTableCall ExtendedTcpTable() {
+  static const GetExtendedTcpTableCall call = [] {
+    // From the system directory by its full path, also where the system
+    // cannot be told to search only there.
+    char path[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(path, MAX_PATH - 16);
+    if (length == 0 || length >= MAX_PATH - 16) return GetExtendedTcpTableCall{};
+    lstrcatA(path, "\\iphlpapi.dll");
+    HMODULE library = LoadLibraryA(path);
+    return library ? reinterpret_cast<GetExtendedTcpTableCall>(
+                         reinterpret_cast<void*>(GetProcAddress(library, "GetExtendedTcpTable")))
+                   : nullptr;
+  }();
+  return call;
+}
+
 // One family's listeners (MIB_TCPTABLE_OWNER_PID or MIB_TCP6TABLE_OWNER_PID)
 // into `table`; false when the table cannot be read.
 template <class Table>
 bool AddListeners(ULONG family, ListenerTable& table) {
+  const GetExtendedTcpTableCall GetExtendedTcpTable = ExtendedTcpTable();
+  if (!GetExtendedTcpTable) return false;
   DWORD size = 0;
   GetExtendedTcpTable(nullptr, &size, FALSE, family, TCP_TABLE_OWNER_PID_LISTENER, 0);
   // The table may grow between the calls: some room to spare, and a retry.
