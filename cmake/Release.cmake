@@ -17,6 +17,11 @@ target_compile_options(vemtra_lean_runtime PRIVATE ${VEMTRA_WARNING_FLAGS} ${VEM
 set(VEMTRA_LINK_MAP_DIR ${CMAKE_BINARY_DIR}/link-maps)
 file(MAKE_DIRECTORY ${VEMTRA_LINK_MAP_DIR})
 
+# The linker writes the headings of its maps in the language of the locale
+# (scripts/test runs with zh_CN.UTF-8); the maps are read by
+# bench/link_map_top.py, which knows the English ones.
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env LC_ALL=C")
+
 # vemtra_link_map(target): the target's link map as link-maps/<target>.map.
 function(vemtra_link_map target)
   target_link_options(${target} PRIVATE "-Wl,-Map=${VEMTRA_LINK_MAP_DIR}/${target}.map")
