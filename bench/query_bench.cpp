@@ -9,20 +9,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_clock.h"
+
 #include "svcctl/service_controller.h"
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 DWORD BareQueryState(const char* name) {
   SERVICE_STATUS status{};
@@ -60,12 +51,12 @@ int main(int argc, char** argv) {
   std::vector<double> library;
   std::vector<double> bare;
   for (int round = 0; round < rounds; ++round) {
-    double start = Now();
+    double start = bench::NowMs();
     for (int i = 0; i < calls; ++i) services.QueryState(name);
-    library.push_back((Now() - start) / calls);
-    start = Now();
+    library.push_back((bench::NowMs() - start) / calls);
+    start = bench::NowMs();
     for (int i = 0; i < calls; ++i) BareQueryState(name);
-    bare.push_back((Now() - start) / calls);
+    bare.push_back((bench::NowMs() - start) / calls);
   }
   const double libraryMs = Median(library);
   const double bareMs = Median(bare);

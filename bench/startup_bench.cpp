@@ -13,18 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "bench_clock.h"
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+namespace {
 
 struct Search {
   DWORD processId;
@@ -46,7 +37,7 @@ double StartOnce(const std::string& program) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
   std::string commandLine = "\"" + program + "\"";
-  const double begin = Now();
+  const double begin = bench::NowMs();
   if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &started)) {
     return -1;
@@ -58,7 +49,7 @@ double StartOnce(const std::string& program) {
       EnumWindows(FindShownWindow, reinterpret_cast<LPARAM>(&search));
       if (!search.window) Sleep(1);
     }
-    if (search.window) took = Now() - begin;
+    if (search.window) took = bench::NowMs() - begin;
   }
   if (search.window) PostMessageA(search.window, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(started.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(started.hProcess, 1);
