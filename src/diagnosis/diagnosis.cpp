@@ -273,8 +273,10 @@ void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, Find
     return;
   }
   const uint32_t exitCode = facts.status.win32ExitCode;
-  if (exitCode == 0) {
-    findings.push_back({traits.subject, Severity::Warning, "service-stopped", "已停止。", evidence});
+  if (exitCode == 0 || exitCode == scm::kErrorServiceNeverStarted) {
+    // The code a service keeps until its first start is no failure.
+    findings.push_back({traits.subject, Severity::Warning, "service-stopped",
+                        exitCode == 0 ? Text("已停止。") : Text("已停止（自开机以来还没有启动过）。"), evidence});
     return;
   }
   const Text reason = SystemErrorText(exitCode);

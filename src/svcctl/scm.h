@@ -88,6 +88,7 @@ inline constexpr uint32_t kErrorServiceDoesNotExist = 1060;
 inline constexpr uint32_t kErrorServiceCannotAcceptControl = 1061;
 inline constexpr uint32_t kErrorServiceNotActive = 1062;
 inline constexpr uint32_t kErrorServiceMarkedForDelete = 1072;
+inline constexpr uint32_t kErrorServiceNeverStarted = 1077;
 inline constexpr uint32_t kErrorServiceExists = 1073;
 inline constexpr uint32_t kErrorDuplicateServiceName = 1078;
 

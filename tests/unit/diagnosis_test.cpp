@@ -138,8 +138,16 @@ const std::vector<DiagnosisCase>& Cases() {
        },
        Detected, Part::Apache, "service-stopped-with-error", Severity::Problem,
        {{"exit_code", "1066"}, {"exit_message", "服务已返回特定的服务错误码。"}, {"service_exit_code", "1"}}},
-      {"StoppedCleanly", [] { MakeBundle(); RegisterApache(); }, Detected, Part::Apache, "service-stopped",
+      {"NeverStarted", [] { MakeBundle(); RegisterApache(); }, Detected, Part::Apache, "service-stopped",
        Severity::Warning, {{"state", "已停止"}}},
+      {"StoppedCleanly",
+       [] {
+         MakeBundle();
+         RegisterApache();
+         StartApache();
+         ASSERT_TRUE(ServiceController().Stop("Apache2.4"));
+       },
+       Detected, Part::Apache, "service-stopped", Severity::Warning, {{"state", "已停止"}}},
       {"NoLayoutNoApacheName", [] { sim::CreateDirectories(kRoot); }, Detected, Part::Apache, "service-unnamed",
        Severity::Warning, {}},
       // Ports

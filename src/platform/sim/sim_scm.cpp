@@ -44,7 +44,7 @@ struct Service {
   uint64_t pendingUntil = 0;  // 0: the state stays until something changes it
   uint32_t waitHint = 0;
   uint32_t processId = 0;
-  uint32_t win32ExitCode = 0;
+  uint32_t win32ExitCode = scm::kErrorServiceNeverStarted;  // until its first start
   uint32_t serviceSpecificExitCode = 0;
   ServiceBehaviour behaviour;
   bool markedForDelete = false;
