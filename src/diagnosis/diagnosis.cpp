@@ -300,7 +300,11 @@ void AddPortFindings(const ServerTraits& traits, const Text& name, const Service
                      const ServiceProcesses& processes, Findings& findings) {
   const Text port = Number(traits.port);
   const ListenerTable table = ListeningTcpSockets();
-  const bool ownRunning = facts.readable && facts.status.currentState == scm::kRunning;
+  const uint32_t ownState = facts.readable ? facts.status.currentState : 0;
+  const bool ownRunning = ownState == scm::kRunning;
+  // A service that is starting, stopping or paused still has its process,
+  // which may hold the port.
+  const bool ownProcessAlive = ownState != 0 && ownState != scm::kStopped;
   if (!table.ok) {
     findings.push_back({traits.portSubject, Severity::Warning, "port-unknown",
                         ConcatText("读不到端口", port, "的占用情况。"), {{"port", port}}});
@@ -324,7 +328,7 @@ void AddPortFindings(const ServerTraits& traits, const Text& name, const Service
   }
   for (uint32_t owner : owners) {
     std::vector<Evidence> evidence{{"port", port}, {"process_id", Number(owner)}};
-    if (owner != 0 && owner == facts.processId && ownRunning) {
+    if (owner != 0 && owner == facts.processId && ownProcessAlive) {
       findings.push_back({traits.portSubject, Severity::Ok, "port-own",
                           ConcatText("端口", port, "由", ServiceTitle(traits, name), "监听（进程ID ", Number(owner), "）。"),
                           evidence});
@@ -335,10 +339,11 @@ void AddPortFindings(const ServerTraits& traits, const Text& name, const Service
                                      "SQL Server Reporting Services等共享网页的服务。请停止它们，或让它们改用别的端口。"),
                           evidence});
     } else if (owner == 0) {
-      if (ownRunning) {
+      if (ownProcessAlive) {
+        const Text state = ownRunning ? Text("正在运行") : ConcatText("的状态是“", StateLabel(static_cast<int32_t>(ownState)), "”");
         findings.push_back({traits.portSubject, Severity::Ok, "port-in-use",
-                            ConcatText("端口", port, "有程序在监听（系统没有给出进程）；", traits.title,
-                                       "正在运行，应是它。"),
+                            ConcatText("端口", port, "有程序在监听（系统没有给出进程）；", traits.title, state,
+                                       "，应是它。"),
                             evidence});
       } else {
         findings.push_back({traits.portSubject, Severity::Problem, "port-taken",

@@ -171,6 +171,17 @@ const std::vector<DiagnosisCase>& Cases() {
        "port-taken", Severity::Problem, {{"port", "3306"}, {"process_id", "0"}}},
       {"UnknownOwnerWhileTheServiceRuns", [] { MakeBundle(); RegisterApache(); StartApache(); sim::AddTcpListener(80, 0); },
        Detected, Part::Apache, "port-in-use", Severity::Ok, {{"port", "80"}}},
+      {"UnknownOwnerWhileTheServiceStops",
+       [] {
+         MakeBundle();
+         sim::ServiceBehaviour slowStop;
+         slowStop.stopDelayMs = 60000;
+         RegisterApache(slowStop);
+         StartApache();
+         ASSERT_TRUE(ServiceController().Stop("Apache2.4"));
+         sim::AddTcpListener(80, 0);
+       },
+       Detected, Part::Apache, "port-in-use", Severity::Ok, {{"port", "80"}}},
       {"RunningButNotListening", [] { MakeBundle(); RegisterApache(); StartApache(); }, Detected, Part::Apache,
        "port-not-listening", Severity::Warning, {{"port", "80"}}},
       {"ListenerTableUnreadable", [] { MakeBundle(); sim::FailListenerTable(); }, Detected, Part::Apache,
