@@ -50,6 +50,16 @@ void RegisterApache(sim::ServiceBehaviour behaviour = {}, int32_t startType = 2)
 
 void StartApache() { ASSERT_TRUE(ServiceController().Start("Apache2.4")); }
 
+// The bundle's Apache, running, then asked to stop: it takes a minute.
+void ApacheStoppingSlowly() {
+  MakeBundle();
+  sim::ServiceBehaviour slowStop;
+  slowStop.stopDelayMs = 60000;
+  RegisterApache(slowStop);
+  StartApache();
+  ASSERT_TRUE(ServiceController().Stop("Apache2.4"));
+}
+
 uint32_t ApacheProcess() { return sim::FindService("Apache2.4")->processId; }
 
 enum class Part { Rights, Bundle, Apache, MySql };
@@ -116,12 +126,7 @@ const std::vector<DiagnosisCase>& Cases() {
        Severity::Problem, {{"start_type", "禁用"}}},
       {"MarkedForDeletion",
        [] {
-         MakeBundle();
-         sim::ServiceBehaviour slowStop;
-         slowStop.stopDelayMs = 60000;
-         RegisterApache(slowStop);
-         StartApache();
-         ASSERT_TRUE(ServiceController().Stop("Apache2.4"));
+         ApacheStoppingSlowly();
          ASSERT_TRUE(ServiceController().Delete("Apache2.4"));
        },
        Detected, Part::Apache, "service-marked-for-delete", Severity::Problem, {}},
@@ -173,12 +178,7 @@ const std::vector<DiagnosisCase>& Cases() {
        Detected, Part::Apache, "port-in-use", Severity::Ok, {{"port", "80"}}},
       {"UnknownOwnerWhileTheServiceStops",
        [] {
-         MakeBundle();
-         sim::ServiceBehaviour slowStop;
-         slowStop.stopDelayMs = 60000;
-         RegisterApache(slowStop);
-         StartApache();
-         ASSERT_TRUE(ServiceController().Stop("Apache2.4"));
+         ApacheStoppingSlowly();
          sim::AddTcpListener(80, 0);
        },
        Detected, Part::Apache, "port-in-use", Severity::Ok, {{"port", "80"}}},
