@@ -134,7 +134,7 @@ Text ExpectedServerDir(const Bundle& bundle, Server server) {
   const Text subdir = LayoutSubdirOf(bundle.generation);
   if (bundle.root.empty() || subdir.empty()) return Text();
   const bool from8 = IsGeneration(bundle.generation, kGenerationFrom8);
-  if (server == Server::Apache) return ConcatText(bundle.root, subdir, "Apache", from8 ? kApacheVersions[0] : "");
+  if (server == Server::Apache) return ApachePathIn(bundle.root, bundle.generation, kApacheVersions[0]);
   return ConcatText(bundle.root, subdir, "mysql", from8 ? "<版本>" : "");
 }
 
@@ -297,9 +297,8 @@ void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, Find
 // Ports
 
 void AddPortFindings(const ServerTraits& traits, const Text& name, const ServiceFacts& facts,
-                     const ServiceProcesses& processes, Findings& findings) {
+                     const ServiceProcesses& processes, const ListenerTable& table, Findings& findings) {
   const Text port = Number(traits.port);
-  const ListenerTable table = ListeningTcpSockets();
   const uint32_t ownState = facts.readable ? facts.status.currentState : 0;
   const bool ownRunning = ownState == scm::kRunning;
   // A service that is starting, stopping or paused still has its process,
@@ -386,17 +385,25 @@ Findings DiagnoseBundle(const Bundle& bundle) {
   return findings;
 }
 
-Findings DiagnoseServer(const Bundle& bundle, Server server) {
+namespace {
+
+// What the servers' checks read of the machine: one listing of the
+// services with their processes and one table of the listeners.
+struct MachineView {
+  ServiceProcesses processes = ReadServiceProcesses();
+  ListenerTable listeners = ListeningTcpSockets();
+};
+
+Findings ServerFindings(const Bundle& bundle, Server server, const MachineView& machine) {
   const ServerTraits& traits = TraitsOf(server);
   const Text& name = traits.serviceName(bundle);
   Findings findings;
-  const ServiceProcesses processes = ReadServiceProcesses();
   ServiceFacts facts;
   if (name.empty()) {
     findings.push_back({traits.subject, Severity::Warning, "service-unnamed",
                         ConcatText("还不知道", traits.title, "的服务名（没有认出布局），无法检查服务。"), {}});
   } else {
-    facts = ReadServiceFacts(name, processes);
+    facts = ReadServiceFacts(name, machine.processes);
     const Text title = ServiceTitle(traits, name);
     if (!facts.exists) {
       findings.push_back({traits.subject, Severity::Warning, "service-not-registered",
@@ -410,14 +417,19 @@ Findings DiagnoseServer(const Bundle& bundle, Server server) {
       AddStateFinding(traits, facts, findings);
     }
   }
-  AddPortFindings(traits, name, facts, processes, findings);
+  AddPortFindings(traits, name, facts, machine.processes, machine.listeners, findings);
   return findings;
 }
 
+}  // namespace
+
+Findings DiagnoseServer(const Bundle& bundle, Server server) { return ServerFindings(bundle, server, MachineView()); }
+
 Findings Diagnose(const Bundle& bundle) {
+  const MachineView machine;
   Findings findings = DiagnoseRights();
-  for (Findings part : {DiagnoseBundle(bundle), DiagnoseServer(bundle, Server::Apache),
-                        DiagnoseServer(bundle, Server::MySql)}) {
+  for (Findings part : {DiagnoseBundle(bundle), ServerFindings(bundle, Server::Apache, machine),
+                        ServerFindings(bundle, Server::MySql, machine)}) {
     findings.insert(findings.end(), part.begin(), part.end());
   }
   return findings;

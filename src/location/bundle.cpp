@@ -30,10 +30,15 @@ Text LayoutSubdirOf(const Text& generation) {
   return Text();
 }
 
-Text ApacheDirIn(const Text& root, const Text& generation, const Text& apacheVersion) {
-  if (Is(generation, kGenerationBefore8)) return ExistingOrEmpty(ConcatText(root, kSubdirBefore8, "Apache"));
-  if (Is(generation, kGenerationFrom8)) return ExistingOrEmpty(ConcatText(root, kSubdirFrom8, "Apache", apacheVersion));
+Text ApachePathIn(const Text& root, const Text& generation, const Text& apacheVersion) {
+  if (Is(generation, kGenerationBefore8)) return ConcatText(root, kSubdirBefore8, "Apache");
+  if (Is(generation, kGenerationFrom8)) return ConcatText(root, kSubdirFrom8, "Apache", apacheVersion);
   return Text();
+}
+
+Text ApacheDirIn(const Text& root, const Text& generation, const Text& apacheVersion) {
+  const Text path = ApachePathIn(root, generation, apacheVersion);
+  return path.empty() ? Text() : ExistingOrEmpty(path);
 }
 
 Text DetectedMySqlDir(const Text& root, const Text& generation, const std::vector<Text>& versions) {

@@ -45,9 +45,13 @@ Text MarkedGeneration(const Text& root);
 // empty for an unknown one.
 Text LayoutSubdirOf(const Text& generation);
 
-// The Apache directory of the generation: root\DIRAvizaver\Apache, or
-// root\Extensions\Apache followed by the version. Empty when that is not a
-// directory or the generation is unknown.
+// Where the generation keeps Apache: root\DIRAvizaver\Apache, or
+// root\Extensions\Apache followed by the version; empty for an unknown
+// generation. Not checked for existence.
+Text ApachePathIn(const Text& root, const Text& generation, const Text& apacheVersion);
+
+// The Apache directory of the generation (ApachePathIn); empty when that is
+// not a directory or the generation is unknown.
 Text ApacheDirIn(const Text& root, const Text& generation, const Text& apacheVersion);
 
 // The MySQL directory as detection finds it: root\DIRAvizaver\mysql, or
