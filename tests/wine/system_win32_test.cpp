@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <string>
@@ -247,15 +248,24 @@ std::string SelectedTreeItemText(HWND tree) {
   return text;
 }
 
-// Selects `path` in the folder chooser and presses OK. The chooser may still
-// be filling its tree when it first shows, so the selection is asked for
-// again until the tree shows the path's last component selected.
+// Whether the chooser's tree shows `path` selected: the selected item's text
+// is the shell's display name of the path ("vemtra 運", a drive's label).
+bool ShowsSelected(HWND tree, const std::string& path) {
+  SHFILEINFOA info{};
+  if (!SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME)) return false;
+  return lstrcmpiA(SelectedTreeItemText(tree).c_str(), info.szDisplayName) == 0;
+}
+
+// Selects `path` in the folder chooser and presses OK. The chooser may be
+// found before its tree exists and may still be filling the tree when it
+// first shows (under the 32-bit emulated runner that takes seconds), so the
+// selection is asked for again until the tree shows the path selected.
 void ChooseInFolderChooser(HWND chooser, const std::string& path) {
-  HWND tree = FindWindowExA(chooser, nullptr, WC_TREEVIEWA, nullptr);
-  const std::string leaf = path.substr(path.find_last_of('\\') + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 30000) {
     SendMessageA(chooser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
-    if (leaf.empty() || !tree || lstrcmpiA(SelectedTreeItemText(tree).c_str(), leaf.c_str()) == 0) break;
+    HWND tree = FindWindowExA(chooser, nullptr, WC_TREEVIEWA, nullptr);
+    if (tree && ShowsSelected(tree, path)) break;
     Sleep(20);
   }
   PostMessageA(chooser, WM_COMMAND, IDOK, 0);
