@@ -5,12 +5,12 @@
 # to the main window shown and idle, the two in turn (bench/startup_bench.cpp).
 # Prints the medians, the fastest runs and their ratios; no thresholds.
 #   bench/run_startup_bench.sh [PRESET]     (default: win64-release)
-# VEMTRA_BENCH_RUNS sets the runs of each program (15).
+# VEMTRA_BENCH_RUNS sets the runs of each program (25).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 preset=${1:-win64-release}
-runs=${VEMTRA_BENCH_RUNS:-15}
+runs=${VEMTRA_BENCH_RUNS:-25}
 
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" --target release_programs minimal_window startup_bench -j 2 >/dev/null

@@ -3,7 +3,10 @@
 // (waiting for input with none pending). The programs run in turn, one
 // warm-up run each first, each run ended by closing the window. Writes,
 // for each program, its median and fastest time, and the ratios of the
-// first program to the second (the baseline), to RESULT_FILE.
+// first program to the second (the baseline), to RESULT_FILE. Besides the
+// ratio of the medians, the median of the ratios of each run to the
+// baseline's run right after it: the machine's load drifts over a run of
+// minutes, and a pair started moments apart sees the same load.
 //   startup_bench.exe RUNS RESULT_FILE PROGRAM BASELINE
 #include <windows.h>
 
@@ -92,6 +95,9 @@ int main(int argc, char** argv) {
                  *std::min_element(times[p].begin(), times[p].end()));
   }
   std::fprintf(result, "start-up ratio, median runs:  %.2fx\n", Median(times[0]) / Median(times[1]));
+  std::vector<double> paired;
+  for (int run = 0; run < runs; ++run) paired.push_back(times[0][run] / times[1][run]);
+  std::fprintf(result, "start-up ratio, median pair:  %.2fx\n", Median(paired));
   std::fprintf(result, "start-up ratio, fastest runs: %.2fx\n",
                *std::min_element(times[0].begin(), times[0].end()) /
                    *std::min_element(times[1].begin(), times[1].end()));

@@ -1,5 +1,6 @@
 // The dialogs of the system facilities on the real Windows calls: the
-// message box and the folder chooser (shell and COM). The directory test,
+// message box and the folder chooser (shell and COM, loaded when the chooser
+// is first shown: see system_library.h). The directory test,
 // processes and opening an address are in system_win32.cpp, the message
 // pump and the clock in events_win32.cpp.
 #include <windows.h>
@@ -8,6 +9,7 @@
 
 #include <vector>
 
+#include "platform/win32/system_library.h"
 #include "support/system.h"
 
 namespace {
@@ -45,14 +47,39 @@ class DisabledThreadWindows {
   std::vector<Window> windows_;
 };
 
+// The shell and COM calls of the folder chooser.
+struct ChooserCalls {
+  decltype(&CoInitializeEx) initializeCom;
+  decltype(&CoUninitialize) uninitializeCom;
+  decltype(&CoTaskMemFree) freeComMemory;
+  decltype(&SHBrowseForFolderA) browseForFolder;
+  decltype(&SHGetPathFromIDListA) pathFromIdList;
+
+  bool Loaded() const {
+    return initializeCom && uninitializeCom && freeComMemory && browseForFolder && pathFromIdList;
+  }
+};
+
+const ChooserCalls& Chooser() {
+  using win32::SystemFunction;
+  static const ChooserCalls calls{
+      SystemFunction<decltype(&CoInitializeEx)>("ole32.dll", "CoInitializeEx"),
+      SystemFunction<decltype(&CoUninitialize)>("ole32.dll", "CoUninitialize"),
+      SystemFunction<decltype(&CoTaskMemFree)>("ole32.dll", "CoTaskMemFree"),
+      SystemFunction<decltype(&SHBrowseForFolderA)>("shell32.dll", "SHBrowseForFolderA"),
+      SystemFunction<decltype(&SHGetPathFromIDListA)>("shell32.dll", "SHGetPathFromIDListA"),
+  };
+  return calls;
+}
+
 // COM in a single-threaded apartment, as the folder chooser needs it.
 class ComApartment {
  public:
-  ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ComApartment() : initialised_(SUCCEEDED(Chooser().initializeCom(nullptr, COINIT_APARTMENTTHREADED))) {}
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
   ~ComApartment() {
-    if (initialised_) CoUninitialize();
+    if (initialised_) Chooser().uninitializeCom();
   }
 
  private:
@@ -63,8 +90,8 @@ class ComApartment {
 Text PathOfChoice(PIDLIST_ABSOLUTE chosen) {
   if (!chosen) return Text();
   char path[MAX_PATH] = {};
-  bool hasPath = SHGetPathFromIDListA(chosen, path);
-  CoTaskMemFree(chosen);
+  bool hasPath = Chooser().pathFromIdList(chosen, path);
+  Chooser().freeComMemory(chosen);
   return hasPath ? Text(path) : Text();
 }
 
@@ -81,6 +108,7 @@ int ShowMessage(const Text& message, int buttons, const Text& title) {
 }
 
 Text BrowseForFolder(const Text& prompt, bool includeFiles) {
+  if (!Chooser().Loaded()) return Text();  // no chooser can be shown: as if cancelled
   HWND active = GetActiveWindow();
   HWND foreground = GetForegroundWindow();
   ComApartment com;
@@ -94,7 +122,7 @@ Text BrowseForFolder(const Text& prompt, bool includeFiles) {
   PIDLIST_ABSOLUTE chosen;
   {
     DisabledThreadWindows disabled;
-    chosen = SHBrowseForFolderA(&browse);
+    chosen = Chooser().browseForFolder(&browse);
   }
   if (active && IsWindow(active)) SetActiveWindow(active);
   if (foreground && IsWindow(foreground)) SetForegroundWindow(foreground);

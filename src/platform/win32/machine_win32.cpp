@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win32/kernel_handle.h"
+#include "platform/win32/system_library.h"
 #include "support/machine.h"
 
 namespace {
@@ -18,23 +19,11 @@ uint16_t PortOf(DWORD networkOrderPort) {
 }
 
 // IP Helper's GetExtendedTcpTable, loaded when the listeners are first
-// asked for: the window needs it only for a tooltip, and loading IP Helper
-// (with the DNS and network store libraries it brings) at start would make
-// every start slower. Null when it cannot be loaded.
+// asked for (the window needs it only for a tooltip). Null when it cannot be
+// loaded.
 using GetExtendedTcpTableCall = decltype(&GetExtendedTcpTable);
 GetExtendedTcpTableCall ExtendedTcpTable() {
-  static const GetExtendedTcpTableCall call = [] {
-    // From the system directory by its full path, also where the system
-    // cannot be told to search only there.
-    char path[MAX_PATH] = {};
-    const UINT length = GetSystemDirectoryA(path, MAX_PATH - 16);
-    if (length == 0 || length >= MAX_PATH - 16) return GetExtendedTcpTableCall{};
-    lstrcatA(path, "\\iphlpapi.dll");
-    HMODULE library = LoadLibraryA(path);
-    return library ? reinterpret_cast<GetExtendedTcpTableCall>(
-                         reinterpret_cast<void*>(GetProcAddress(library, "GetExtendedTcpTable")))
-                   : nullptr;
-  }();
+  static const auto call = win32::SystemFunction<GetExtendedTcpTableCall>("iphlpapi.dll", "GetExtendedTcpTable");
   return call;
 }
 

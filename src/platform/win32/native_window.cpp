@@ -58,7 +58,6 @@ NativeWindow::NativeWindow(ui::ControlModel& model)
   // New child windows go below their siblings, so creating the controls
   // in the description's order stacks them topmost first.
   for (size_t i = 0; i < views_.size(); ++i) CreateControl(i);
-  CreateTooltips();
   model_.SetObserver(this);
   ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
@@ -184,6 +183,9 @@ LRESULT NativeWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
       return 0;
+    case WM_SETCURSOR:
+      CreateTooltips();
+      return DefWindowProcA(window_, message, wParam, lParam);
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (header->hwndFrom == tooltips_ && header->code == TTN_GETDISPINFOA) {
@@ -298,6 +300,8 @@ LRESULT NativeWindow::OnControlColor(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void NativeWindow::CreateTooltips() {
+  if (tooltipsMade_) return;
+  tooltipsMade_ = true;
   const std::vector<ui::Tooltip>& tooltips = model_.Description().tooltips;
   if (tooltips.empty()) return;
   tooltips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,

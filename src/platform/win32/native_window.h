@@ -57,7 +57,10 @@ class NativeWindow final : public ui::ControlObserver {
   void OnActivate(bool active);
   // The tooltip window with two tools for each control that has a tooltip:
   // the control itself, and its rectangle on this window, which gets the
-  // mouse while the control is disabled.
+  // mouse while the control is disabled. Made when the mouse first comes
+  // over the window (WM_SETCURSOR, which the controls pass up to it), not
+  // at start: a tooltip window slows the window's first showing, and a
+  // tooltip is only ever needed under the mouse.
   void CreateTooltips();
   // Fills in the text of a tooltip about to show (TTN_GETDISPINFO).
   LRESULT OnTooltipText(NMTTDISPINFOA& info);
@@ -75,6 +78,7 @@ class NativeWindow final : public ui::ControlObserver {
   bool open_ = false;
   std::vector<ControlView> views_;
   HWND tooltips_ = nullptr;  // destroyed with this window, which owns it
+  bool tooltipsMade_ = false;
   Text tooltipText_;          // the text shown, kept while it shows
 };
 

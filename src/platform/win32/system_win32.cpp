@@ -4,13 +4,13 @@
 // so that a program links (and imports) only what it calls.
 #include <windows.h>
 #include <shellapi.h>
-#include <shlwapi.h>
 
 #include <algorithm>
 #include <iterator>
 #include <vector>
 
 #include "platform/win32/kernel_handle.h"
+#include "platform/win32/system_library.h"
 #include "support/system.h"
 
 namespace {
@@ -28,7 +28,9 @@ WORD ShowCommandOf(int showMode) {
 }  // namespace
 
 bool IsDirectory(const Text& path) {
-  return !path.empty() && PathIsDirectoryA(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY;
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool RunProgram(const Text& commandLine, bool wait, int showMode) {
@@ -54,5 +56,7 @@ bool RunProgram(const Text& commandLine, bool wait, int showMode) {
 }
 
 void OpenUrl(const Text& address) {
-  ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  // The shell is loaded when an address is first opened.
+  static const auto shellExecute = win32::SystemFunction<decltype(&ShellExecuteA)>("shell32.dll", "ShellExecuteA");
+  if (shellExecute) shellExecute(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
