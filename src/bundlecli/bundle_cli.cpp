@@ -245,7 +245,7 @@ bool Confirmed(Context& context) {
   context.io.out.Write("确定准备卸载吗？(y/N) ");
   context.io.out.Flush();
   std::optional<Text> answer = context.io.in.ReadLine();
-  if (answer) context.io.out.Line();
+  if (answer && !context.io.in.Echoes()) context.io.out.Line();
   if (!answer) return false;
   const Text upper = ToUpper(*answer);
   return upper == "Y" || upper == "YES" || *answer == "是";

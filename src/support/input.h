@@ -18,6 +18,9 @@ class LineInput {
 
   // The next line without its line end; nothing at the end of the input.
   virtual std::optional<Text> ReadLine() = 0;
+  // Whether a line shows on the screen as it is typed, its line end too
+  // (a console): a question's answer then needs no line end of its own.
+  virtual bool Echoes() const { return false; }
 };
 
 class TextInput final : public LineInput {

@@ -21,6 +21,105 @@ win32::KernelHandle InheritableFile(const std::string& path, DWORD access, DWORD
       CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition, 0, nullptr));
 }
 
+std::string CommandLineOf(const std::string& program, const std::vector<std::string>& args) {
+  std::string commandLine = Quoted(program);
+  for (const std::string& arg : args) commandLine += " " + Quoted(arg);
+  return commandLine;
+}
+
+// Runs `commandLine` with these standard handles and waits up to
+// `timeoutMs` for its end; `run` gets whether it finished and its exit code.
+void RunToEnd(std::string commandLine, HANDLE in, HANDLE out, HANDLE err, DWORD flags, DWORD timeoutMs,
+              ConsoleRun& run) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
+                      &started)) {
+    return;
+  }
+  win32::KernelHandle process(started.hProcess);
+  win32::KernelHandle thread(started.hThread);
+  if (WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0) {
+    TerminateProcess(process.Get(), 99);
+    WaitForSingleObject(process.Get(), 5000);
+    return;
+  }
+  run.finished = GetExitCodeProcess(process.Get(), &run.exitCode) != FALSE;
+}
+
+// A console of this process's own for the time of a run; the standard
+// handles it replaces are given back afterwards.
+class OwnConsole {
+ public:
+  OwnConsole()
+      : in_(GetStdHandle(STD_INPUT_HANDLE)),
+        out_(GetStdHandle(STD_OUTPUT_HANDLE)),
+        err_(GetStdHandle(STD_ERROR_HANDLE)) {
+    FreeConsole();
+    ok_ = AllocConsole() != FALSE;
+  }
+  OwnConsole(const OwnConsole&) = delete;
+  OwnConsole& operator=(const OwnConsole&) = delete;
+  ~OwnConsole() {
+    FreeConsole();
+    SetStdHandle(STD_INPUT_HANDLE, in_);
+    SetStdHandle(STD_OUTPUT_HANDLE, out_);
+    SetStdHandle(STD_ERROR_HANDLE, err_);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  HANDLE in_;
+  HANDLE out_;
+  HANDLE err_;
+  bool ok_ = false;
+};
+
+// Each character pressed and released on the console's keyboard.
+bool Type(HANDLE console, const std::wstring& typed) {
+  std::vector<INPUT_RECORD> keys;
+  for (wchar_t c : typed) {
+    for (BOOL down : {TRUE, FALSE}) {
+      INPUT_RECORD key{};
+      key.EventType = KEY_EVENT;
+      key.Event.KeyEvent.bKeyDown = down;
+      key.Event.KeyEvent.wRepeatCount = 1;
+      key.Event.KeyEvent.wVirtualKeyCode = c == L'\r' ? VK_RETURN : 0;
+      key.Event.KeyEvent.uChar.UnicodeChar = c;
+      keys.push_back(key);
+    }
+  }
+  DWORD written = 0;
+  return keys.empty() ||
+         (WriteConsoleInputW(console, keys.data(), static_cast<DWORD>(keys.size()), &written) && written == keys.size());
+}
+
+// The rows of the screen buffer down to the cursor's, in the ANSI code page.
+std::string ScreenText(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(console, &info)) return "";
+  std::string screen;
+  std::vector<wchar_t> row(static_cast<size_t>(info.dwSize.X));
+  const SHORT lastRow = info.dwCursorPosition.X == 0 ? info.dwCursorPosition.Y - 1 : info.dwCursorPosition.Y;
+  for (SHORT y = 0; y <= lastRow; ++y) {
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(console, row.data(), info.dwSize.X, COORD{0, y}, &read);
+    std::wstring line(row.data(), read);
+    line.erase(line.find_last_not_of(L' ') + 1);
+    const int size = WideCharToMultiByte(CP_ACP, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr,
+                                         nullptr);
+    std::string ansi(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, line.data(), static_cast<int>(line.size()), ansi.data(), size, nullptr, nullptr);
+    screen += ansi + "\n";
+  }
+  return screen;
+}
+
 }  // namespace
 
 ConsoleRun RunConsoleProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input,
@@ -31,27 +130,8 @@ ConsoleRun RunConsoleProgram(const std::string& program, const std::vector<std::
   win32::KernelHandle in = InheritableFile(folder / "in.txt", GENERIC_READ, OPEN_EXISTING);
   win32::KernelHandle out = InheritableFile(folder / "out.txt", GENERIC_WRITE, CREATE_ALWAYS);
   win32::KernelHandle err = InheritableFile(folder / "err.txt", GENERIC_WRITE, CREATE_ALWAYS);
-  std::string commandLine = Quoted(program);
-  for (const std::string& arg : args) commandLine += " " + Quoted(arg);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in.Get();
-  startup.hStdOutput = out.Get();
-  startup.hStdError = err.Get();
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                      &startup, &started)) {
-    return run;
-  }
-  win32::KernelHandle process(started.hProcess);
-  win32::KernelHandle thread(started.hThread);
-  if (WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0) {
-    TerminateProcess(process.Get(), 99);
-    WaitForSingleObject(process.Get(), 5000);
-    return run;
-  }
-  run.finished = GetExitCodeProcess(process.Get(), &run.exitCode) != FALSE;
+  RunToEnd(CommandLineOf(program, args), in.Get(), out.Get(), err.Get(), CREATE_NO_WINDOW, timeoutMs, run);
+  if (!run.finished) return run;
   out.Reset();
   err.Reset();
   run.out = wine_test::ReadWholeFile(folder / "out.txt").value_or("");
@@ -61,6 +141,18 @@ ConsoleRun RunConsoleProgram(const std::string& program, const std::vector<std::
 
 ConsoleRun RunCtl(const std::vector<std::string>& args, const std::string& input) {
   return RunConsoleProgram(Env().ctlProgram, args, input);
+}
+
+ConsoleRun RunCtlInConsole(const std::vector<std::string>& args, UINT codePage, const std::wstring& typed) {
+  ConsoleRun run;
+  OwnConsole console;
+  if (!console.Ok() || !SetConsoleCP(codePage) || !SetConsoleOutputCP(codePage)) return run;
+  win32::KernelHandle in = InheritableFile("CONIN$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  win32::KernelHandle out = InheritableFile("CONOUT$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  if (!in.IsValid() || !out.IsValid() || !Type(in.Get(), typed)) return run;
+  RunToEnd(CommandLineOf(Env().ctlProgram, args), in.Get(), out.Get(), out.Get(), 0, 120000, run);
+  run.out = ScreenText(out.Get());
+  return run;
 }
 
 std::string Describe(const ConsoleRun& run) {

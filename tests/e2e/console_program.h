@@ -25,6 +25,14 @@ ConsoleRun RunConsoleProgram(const std::string& program, const std::vector<std::
 // vemtra-ctl, the tool's console program, with these arguments.
 ConsoleRun RunCtl(const std::vector<std::string>& args, const std::string& input = "");
 
+// vemtra-ctl run as a user runs it from a command prompt: in a console of
+// its own whose input and output code page is `codePage`, with `typed`
+// typed on the console's keyboard. `out` is what the console shows
+// afterwards (its characters in the ANSI code page, one line per row
+// written, without the rows' trailing blanks); `err` stays empty, as the
+// error output goes to the same console.
+ConsoleRun RunCtlInConsole(const std::vector<std::string>& args, UINT codePage, const std::wstring& typed = L"");
+
 // Readable in a failure message (UTF-8).
 std::string Describe(const ConsoleRun& run);
 

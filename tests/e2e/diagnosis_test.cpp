@@ -227,6 +227,32 @@ TEST(Console, AutoStartStatusStopAndRemove) {
   EXPECT_FALSE(ServiceExists(kMySql));
 }
 
+// As a user runs it, in a console whose code page is not the ANSI one (as
+// after "chcp 65001"): what it writes is converted to the console's code
+// page, and what is typed back from it. The console shows the same lines as
+// a file gets.
+TEST(Console, SpeaksTheCodePageOfItsConsole) {
+  CleanSlate slate;
+  TestBundle bundle(kRootFrom8, {bundle::Generation::From8});
+  ASSERT_TRUE(bundle.Ok());
+  const ConsoleRun piped = RunCtl({"status"});
+  ASSERT_TRUE(Holds(piped.out, "Vemtra目录  C:\\vemtra_pro"));
+  for (UINT page : {UINT{CP_UTF8}, UINT{936}}) {
+    const ConsoleRun shown = RunCtlInConsole({"status"}, page);
+    EXPECT_TRUE(shown.finished) << "code page " << page;
+    EXPECT_EQ(shown.exitCode, 1u) << "code page " << page;
+    EXPECT_EQ(shown.out, piped.out) << "code page " << page << "\n" << uidriver::AnsiToUtf8(shown.out);
+  }
+  // The typed answer 是 confirms (nothing is installed, so nothing is
+  // waited for); the console's echo ends the question's line.
+  for (UINT page : {UINT{CP_UTF8}, UINT{936}}) {
+    const ConsoleRun confirmed = RunCtlInConsole({"remove"}, page, L"是\r");
+    EXPECT_EQ(confirmed.exitCode, 0u) << "code page " << page << "\n" << Describe(confirmed);
+    EXPECT_EQ(confirmed.out, "确定准备卸载吗？(y/N) 是\n  Apache2.4：未安装\n  MySQL：未安装\n服务已卸载\n")
+        << "code page " << page << "\n" << uidriver::AnsiToUtf8(confirmed.out);
+  }
+}
+
 // Prints a doctor report into the test's output, so that a run shows what
 // a user would read.
 void Show(const char* what, const ConsoleRun& run) {

@@ -13,4 +13,8 @@ namespace win32 {
 // cannot be converted.
 Text Recode(std::string_view text, UINT from, UINT to);
 
+// UTF-16 text in the code page `to`; characters it lacks become its default
+// character.
+Text FromUtf16(std::wstring_view text, UINT to);
+
 }  // namespace win32

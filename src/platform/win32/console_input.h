@@ -5,12 +5,13 @@
 
 namespace win32 {
 
-// Reads a line at a time; from a console whose input code page differs from
-// the ANSI code page the line is converted to the ANSI one.
+// Reads a line at a time: from a console the characters typed, in the ANSI
+// code page whatever the console's own; from a file or a pipe its bytes.
 class StandardInput final : public LineInput {
  public:
   StandardInput();
   std::optional<Text> ReadLine() override;
+  bool Echoes() const override;
 
  private:
   void* handle_;
