@@ -184,7 +184,8 @@ LRESULT NativeWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
       return 0;
     case WM_SETCURSOR:
-      CreateTooltips();
+      // Once every control exists: the tools are the controls.
+      if (open_) CreateTooltips();
       return DefWindowProcA(window_, message, wParam, lParam);
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
