@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 
 #include "support/text.h"
@@ -13,8 +14,11 @@ namespace win32 {
 // cannot be converted.
 Text Recode(std::string_view text, UINT from, UINT to);
 
+// Text of the code page `from` as UTF-16; empty when it cannot be converted.
+std::wstring ToWide(std::string_view text, UINT from);
+
 // UTF-16 text in the code page `to`; characters it lacks become its default
-// character.
-Text FromUtf16(std::wstring_view text, UINT to);
+// character. Empty when it cannot be converted.
+Text FromWide(std::wstring_view text, UINT to);
 
 }  // namespace win32

@@ -12,37 +12,41 @@ namespace {
 
 constexpr wchar_t kEndOfInput = 0x1A;  // Ctrl+Z, Enter at the start of a line
 
+// The units up to the next line end, without it and without carriage
+// returns; `readOne` reads one unit and is false at the end of the input.
+// Nothing when there was nothing more to read.
+template <class Unit, class ReadOne>
+std::optional<std::basic_string<Unit>> ReadLineOf(ReadOne readOne) {
+  std::basic_string<Unit> line;
+  Unit unit{};
+  bool any = false;
+  while (readOne(unit)) {
+    any = true;
+    if (unit == Unit('\n')) break;
+    if (unit != Unit('\r')) line += unit;
+  }
+  if (!any) return std::nullopt;
+  return line;
+}
+
 // A line typed on the console, read as characters: a console hands out a
 // multi-byte character only whole, so reading its bytes one at a time
 // loses the rest of a character (UTF-8 after "chcp 65001", GBK's two bytes).
 std::optional<Text> ReadConsoleLine(HANDLE console) {
-  std::wstring line;
-  wchar_t character = 0;
-  DWORD read = 0;
-  bool any = false;
-  while (ReadConsoleW(console, &character, 1, &read, nullptr) && read == 1) {
-    if (!any && character == kEndOfInput) return std::nullopt;
-    any = true;
-    if (character == L'\n') break;
-    if (character != L'\r') line += character;
-  }
-  if (!any) return std::nullopt;
-  return FromUtf16(line, CP_ACP);
+  const std::optional<std::wstring> line = ReadLineOf<wchar_t>([console](wchar_t& character) {
+    DWORD read = 0;
+    return ReadConsoleW(console, &character, 1, &read, nullptr) && read == 1;
+  });
+  if (!line || (!line->empty() && line->front() == kEndOfInput)) return std::nullopt;
+  return FromWide(*line, CP_ACP);
 }
 
 // A line of a file or a pipe, its bytes as they are.
 std::optional<Text> ReadByteLine(HANDLE input) {
-  Text line;
-  char byte = 0;
-  DWORD read = 0;
-  bool any = false;
-  while (ReadFile(input, &byte, 1, &read, nullptr) && read == 1) {
-    any = true;
-    if (byte == '\n') break;
-    if (byte != '\r') line += byte;
-  }
-  if (!any) return std::nullopt;
-  return line;
+  return ReadLineOf<char>([input](char& byte) {
+    DWORD read = 0;
+    return ReadFile(input, &byte, 1, &read, nullptr) && read == 1;
+  });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/win32/code_pages.h"
 #include "platform/win32/kernel_handle.h"
 #include "platform/win32/system_library.h"
 #include "support/machine.h"
@@ -102,10 +103,6 @@ bool IsFile(const Text& path) {
 }
 
 std::u16string ToUtf16(const Text& ansi) {
-  if (ansi.empty()) return std::u16string();
-  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::u16string wide(static_cast<size_t>(length), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), reinterpret_cast<wchar_t*>(wide.data()),
-                      length);
-  return wide;
+  const std::wstring wide = win32::ToWide(ansi, CP_ACP);
+  return std::u16string(wide.begin(), wide.end());
 }

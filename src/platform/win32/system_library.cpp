@@ -8,9 +8,8 @@ FARPROC SystemLibraryFunction(const char* library, const char* name) {
   if (length == 0 || length + 1 + lstrlenA(library) >= MAX_PATH) return nullptr;
   lstrcatA(path, "\\");
   lstrcatA(path, library);
-  // Loaded once for good: the module's reference is never given back.
-  HMODULE module = GetModuleHandleA(path);
-  if (!module) module = LoadLibraryA(path);
+  // Kept loaded for good: the module's reference is never given back.
+  HMODULE module = LoadLibraryA(path);
   return module ? GetProcAddress(module, name) : nullptr;
 }
 
