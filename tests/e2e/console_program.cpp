@@ -111,11 +111,7 @@ std::string ScreenText(HANDLE console) {
     ReadConsoleOutputCharacterW(console, row.data(), info.dwSize.X, COORD{0, y}, &read);
     std::wstring line(row.data(), read);
     line.erase(line.find_last_not_of(L' ') + 1);
-    const int size = WideCharToMultiByte(CP_ACP, 0, line.data(), static_cast<int>(line.size()), nullptr, 0, nullptr,
-                                         nullptr);
-    std::string ansi(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, line.data(), static_cast<int>(line.size()), ansi.data(), size, nullptr, nullptr);
-    screen += ansi + "\n";
+    screen += uidriver::WideToAnsi(line) + "\n";
   }
   return screen;
 }
