@@ -13,7 +13,7 @@ build=$(cd "${1:-$root/build/win64}" && pwd)
 rounds=${VEMTRA_BENCH_ROUNDS:-7}
 count=300
 
-svc=$build/src/platform/win32/vemtra-svc.exe
+svc=$build/src/programs/vemtra-svc.exe
 baseline=$build/bench/list_baseline.exe
 fewest=$build/bench/list_fewest.exe
 query=$build/bench/query_bench.exe

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "diagnosis/findings.h"
-#include "location/bundle.h"
+#include "bundle/bundle.h"
 
 enum class Server { Apache, MySql };
 

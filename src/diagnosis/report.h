@@ -4,7 +4,7 @@
 #pragma once
 
 #include "diagnosis/findings.h"
-#include "location/bundle.h"
+#include "bundle/bundle.h"
 
 // "正常", "注意" or "问题".
 Text SeverityLabel(Severity severity);

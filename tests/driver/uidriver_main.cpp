@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ansi_text.h"
-#include "app/main_window.h"
+#include "window/main_window.h"
 #include "desktop_scope.h"
 #include "ui_driver.h"
 

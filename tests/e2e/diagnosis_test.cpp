@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "ansi_text.h"
-#include "app/controls.h"
-#include "bundle/server_profiles.h"
+#include "window/controls.h"
+#include "fixtures/bundle/server_profiles.h"
 #include "console_program.h"
 #include "e2e_env.h"
 #include "folder_chooser.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ansi_text.h"
-#include "app/controls.h"
+#include "window/controls.h"
 #include "scenario_support.h"
 #include "service_probe.h"
 #include "test_bundle.h"

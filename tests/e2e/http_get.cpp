@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "bundle/socket_handle.h"
+#include "fixtures/bundle/socket_handle.h"
 
 namespace e2e {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ansi_text.h"
-#include "app/controls.h"
+#include "window/controls.h"
 #include "scenario_support.h"
 #include "test_bundle.h"
 #include "tool_window.h"

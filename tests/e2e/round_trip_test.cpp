@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "ansi_text.h"
-#include "app/controls.h"
-#include "bundle/admin_pages.h"
-#include "bundle/fixture_paths.h"
-#include "bundle/server_profiles.h"
+#include "window/controls.h"
+#include "fixtures/bundle/admin_pages.h"
+#include "fixtures/bundle/fixture_paths.h"
+#include "fixtures/bundle/server_profiles.h"
 #include "e2e_env.h"
 #include "http_get.h"
 #include "scenario_support.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ansi_text.h"
-#include "app/controls.h"
-#include "app/main_window.h"
-#include "bundle/bundle_tree.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "fixtures/bundle/bundle_tree.h"
 #include "service_probe.h"
 #include "tool_window.h"
 

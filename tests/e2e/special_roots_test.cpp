@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "ansi_text.h"
-#include "app/controls.h"
-#include "bundle/server_profiles.h"
+#include "window/controls.h"
+#include "fixtures/bundle/server_profiles.h"
 #include "folder_chooser.h"
 #include "scenario_support.h"
 #include "service_probe.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bundle/fixture_paths.h"
+#include "fixtures/bundle/fixture_paths.h"
 #include "e2e_env.h"
 #include "service_probe.h"
 

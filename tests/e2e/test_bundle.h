@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "bundle/bundle_tree.h"
-#include "bundle/fault_switches.h"
-#include "bundle/run_log.h"
+#include "fixtures/bundle/bundle_tree.h"
+#include "fixtures/bundle/fault_switches.h"
+#include "fixtures/bundle/run_log.h"
 
 namespace e2e {
 

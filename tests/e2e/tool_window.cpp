@@ -1,7 +1,7 @@
 #include "tool_window.h"
 
 #include "ansi_text.h"
-#include "app/controls.h"
+#include "window/controls.h"
 #include "platform/win32/kernel_handle.h"
 #include "service_probe.h"
 #include "ui_driver.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bundlecli/bundle_cli.h"
+#include "cli/bundle_cli.h"
 #include "fake_servers.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_files.h"

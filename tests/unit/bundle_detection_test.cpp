@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "app/controls.h"
-#include "app/main_window.h"
-#include "app/program_state.h"
-#include "location/bundle_detection.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "window/program_state.h"
+#include "window/handlers/directory_rows.h"
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_system.h"
 #include "window_fixture.h"

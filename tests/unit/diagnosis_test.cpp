@@ -9,7 +9,7 @@
 
 #include "diagnosis/diagnosis.h"
 #include "diagnosis/report.h"
-#include "location/bundle.h"
+#include "bundle/bundle.h"
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_scm.h"

@@ -3,10 +3,10 @@
 
 #include <functional>
 
-#include "app/controls.h"
-#include "app/main_window.h"
-#include "app/program.h"
-#include "app/program_state.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "window/program.h"
+#include "window/program_state.h"
 #include "platform/sim/headless_window.h"
 #include "platform/sim/sim_scm.h"
 #include "platform/sim/sim_system.h"

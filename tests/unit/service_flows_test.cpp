@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/controls.h"
-#include "app/main_window.h"
-#include "app/program_state.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "window/program_state.h"
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_scm.h"
 #include "platform/sim/sim_system.h"
-#include "services/bundle_services.h"
-#include "services/service_setup.h"
+#include "bundle/service_setup.h"
+#include "window/handlers/setup_buttons.h"
 #include "support/system.h"
 #include "svcctl/scm.h"
 #include "fake_servers.h"

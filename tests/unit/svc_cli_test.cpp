@@ -8,7 +8,7 @@
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_scm.h"
 #include "platform/sim/sim_system.h"
-#include "svccli/svc_cli.h"
+#include "cli/svc_cli.h"
 #include "svcctl/service_controller.h"
 #include "vemtra_version.h"
 

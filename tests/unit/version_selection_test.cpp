@@ -1,9 +1,9 @@
 // Switching the layout generation and choosing the MySQL version.
 #include <gtest/gtest.h>
 
-#include "app/controls.h"
-#include "app/main_window.h"
-#include "app/program_state.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "window/program_state.h"
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_system.h"
 #include "window_fixture.h"

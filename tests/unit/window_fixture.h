@@ -11,9 +11,9 @@
 
 #include <unistd.h>
 
-#include "app/controls.h"
-#include "app/main_window.h"
-#include "app/program_state.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "window/program_state.h"
 #include "platform/sim/headless_window.h"
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_scm.h"

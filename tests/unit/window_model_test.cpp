@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "app/controls.h"
-#include "app/main_window.h"
-#include "app/program_state.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "window/program_state.h"
 #include "platform/sim/headless_window.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_scm.h"

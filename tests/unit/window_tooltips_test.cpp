@@ -3,9 +3,9 @@
 // at them changes nothing in the window.
 #include <gtest/gtest.h>
 
-#include "app/controls.h"
-#include "app/main_window.h"
-#include "app/program_state.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "window/program_state.h"
 #include "fake_servers.h"
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_machine.h"

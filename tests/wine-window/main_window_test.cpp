@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/controls.h"
-#include "app/main_window.h"
+#include "window/controls.h"
+#include "window/main_window.h"
 #include "window_expectations.h"
 #include "window_session.h"
 

@@ -1,6 +1,6 @@
-#include "services/service_tooltips.h"
+#include "window/handlers/tooltips.h"
 
-#include "app/program_state.h"
+#include "window/program_state.h"
 #include "diagnosis/diagnosis.h"
 #include "diagnosis/report.h"
 

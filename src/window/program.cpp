@@ -1,7 +1,7 @@
-#include "app/program.h"
+#include "window/program.h"
 
-#include "app/main_window.h"
-#include "app/program_state.h"
+#include "window/main_window.h"
+#include "window/program_state.h"
 #include "ui/window_host.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "location/bundle_detection.h"
+#include "window/handlers/directory_rows.h"
 
 #include <vector>
 
-#include "app/controls.h"
-#include "app/main_window.h"
-#include "app/program_state.h"
-#include "location/bundle.h"
-#include "location/bundle_layout.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "window/program_state.h"
+#include "bundle/bundle.h"
+#include "bundle/layout.h"
 #include "support/system.h"
 #include "support/text.h"
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "location/bundle.h"
+#include "bundle/bundle.h"
 #include "support/text.h"
 #include "svcctl/service_controller.h"
 

@@ -1,4 +1,4 @@
-#include "svccli/svc_cli.h"
+#include "cli/svc_cli.h"
 
 #include <algorithm>
 #include <limits>

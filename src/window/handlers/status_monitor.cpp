@@ -1,10 +1,10 @@
-#include "services/status_monitor.h"
+#include "window/handlers/status_monitor.h"
 
-#include "app/controls.h"
-#include "app/main_window.h"
-#include "app/program_state.h"
-#include "location/bundle_layout.h"
-#include "services/bundle_services.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "window/program_state.h"
+#include "bundle/layout.h"
+#include "bundle/service_setup.h"
 
 using namespace controls;
 

@@ -1,4 +1,4 @@
-#include "bundlecli/bundle_cli.h"
+#include "cli/bundle_cli.h"
 
 #include <algorithm>
 #include <functional>
@@ -8,9 +8,9 @@
 
 #include "diagnosis/diagnosis.h"
 #include "diagnosis/report.h"
-#include "location/bundle.h"
-#include "location/bundle_layout.h"
-#include "services/bundle_services.h"
+#include "bundle/bundle.h"
+#include "bundle/layout.h"
+#include "bundle/service_setup.h"
 #include "support/command_line.h"
 #include "support/system.h"
 #include "svcctl/scm.h"

@@ -1,6 +1,6 @@
-#include "location/bundle.h"
+#include "bundle/bundle.h"
 
-#include "location/bundle_layout.h"
+#include "bundle/layout.h"
 #include "support/system.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "app/program_state.h"
+#include "window/program_state.h"
 
-#include "location/bundle_layout.h"
+#include "bundle/layout.h"
 
 namespace {
 ProgramState g_state;

@@ -1,6 +1,6 @@
-#include "services/bundle_services.h"
+#include "bundle/service_setup.h"
 
-#include "location/bundle_layout.h"
+#include "bundle/layout.h"
 #include "support/system.h"
 #include "svcctl/scm.h"
 

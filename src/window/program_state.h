@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "location/bundle.h"
+#include "bundle/bundle.h"
 #include "support/text.h"
 #include "svcctl/service_controller.h"
 

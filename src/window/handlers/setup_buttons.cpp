@@ -1,10 +1,10 @@
-#include "services/service_setup.h"
+#include "window/handlers/setup_buttons.h"
 
-#include "app/controls.h"
-#include "app/main_window.h"
-#include "app/program_state.h"
-#include "location/bundle_layout.h"
-#include "services/bundle_services.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "window/program_state.h"
+#include "bundle/layout.h"
+#include "bundle/service_setup.h"
 #include "support/system.h"
 
 using namespace controls;

@@ -1,12 +1,12 @@
-#include "app/controls.h"
-#include "app/main_window.h"
-#include "location/bundle_detection.h"
-#include "location/bundle_layout.h"
-#include "location/version_selection.h"
-#include "services/admin_launcher.h"
-#include "services/service_setup.h"
-#include "services/service_tooltips.h"
-#include "services/status_monitor.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "window/handlers/directory_rows.h"
+#include "bundle/layout.h"
+#include "window/handlers/version_lists.h"
+#include "window/handlers/admin_button.h"
+#include "window/handlers/setup_buttons.h"
+#include "window/handlers/tooltips.h"
+#include "window/handlers/status_monitor.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "services/admin_launcher.h"
+#include "window/handlers/admin_button.h"
 
-#include "app/controls.h"
-#include "app/main_window.h"
-#include "app/program_state.h"
-#include "location/bundle.h"
+#include "window/controls.h"
+#include "window/main_window.h"
+#include "window/program_state.h"
+#include "bundle/bundle.h"
 #include "support/system.h"
 
 using namespace controls;
