@@ -60,7 +60,7 @@ Text SwitchedMySqlDir(const Text& root, const Text& generation, const Text& mySq
 Text RebuiltMySqlDir(const Text& shownDir, const Text& mySqlVersion) {
   // The folder name is matched in any letter case, so the lower-case form
   // that detection writes is rebuilt as well.
-  Text head = TextBetween(shownDir, "", "\\MySQL", 0, true);
+  Text head = TextBetween(shownDir, "", "\\MySQL", true);
   return ConcatText(head, "\\MySQL", mySqlVersion);
 }
 

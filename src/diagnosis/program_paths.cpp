@@ -6,27 +6,6 @@ bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Upper-cased, '/' as '\', separators not repeated and none at the end.
-Text Normalised(const Text& path) {
-  Text folded = ToUpper(path);
-  Text result;
-  bool afterSeparator = false;
-  for (size_t i = 0; i < folded.size(); ++i) {
-    if (IsLeadByte(folded[i]) && i + 1 < folded.size()) {
-      result += folded.substr(i, 2);
-      ++i;
-      afterSeparator = false;
-      continue;
-    }
-    const bool separator = folded[i] == '\\' || folded[i] == '/';
-    if (separator && afterSeparator && result.size() > 1) continue;  // a leading "\\" stays
-    result += separator ? '\\' : folded[i];
-    afterSeparator = separator;
-  }
-  if (afterSeparator && result.size() > 3) result.pop_back();
-  return result;
-}
-
 }  // namespace
 
 Text ProgramOfCommandLine(const Text& commandLine) {
@@ -38,8 +17,8 @@ Text ProgramOfCommandLine(const Text& commandLine) {
   }
   const Text rest = commandLine.substr(start);
   const Text upper = ToUpper(rest);
-  for (int32_t at = FindText(upper, ".EXE"); at != -1; at = FindText(upper, ".EXE", at + 1)) {
-    const size_t end = static_cast<size_t>(at - 1) + 4;
+  for (size_t at = FindText(upper, ".EXE"); at != Text::npos; at = FindText(upper, ".EXE", at + 1)) {
+    const size_t end = at + 4;
     if (end == rest.size() || IsBlank(rest[end])) return rest.substr(0, end);
   }
   size_t end = 0;
@@ -60,15 +39,4 @@ bool HasUnquotedBlank(const Text& commandLine) {
     }
   }
   return false;
-}
-
-bool SameWindowsPath(const Text& a, const Text& b) { return Normalised(a) == Normalised(b); }
-
-bool IsPathInside(const Text& path, const Text& folder) {
-  const Text inner = Normalised(path);
-  const Text outer = Normalised(folder);
-  if (outer.empty()) return false;
-  if (inner == outer) return true;
-  const Text prefix = outer.back() == '\\' ? outer : outer + '\\';
-  return inner.compare(0, prefix.size(), prefix) == 0;
 }

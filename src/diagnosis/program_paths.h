@@ -1,5 +1,5 @@
 // Reading a service's registered command line the way the service manager
-// reads it, and comparing Windows paths.
+// reads it.
 #pragma once
 
 #include "support/text.h"
@@ -13,11 +13,3 @@ Text ProgramOfCommandLine(const Text& commandLine);
 // the manager then tries each blank as the end of the program, so
 // "C:\Program Files\a.exe" may run "C:\Program.exe" instead.
 bool HasUnquotedBlank(const Text& commandLine);
-
-// Whether two paths name the same place: letter case, '/' for '\' and
-// repeated separators do not count. Double-byte characters are compared
-// exactly, so a trail byte of 0x5C is never taken for a separator.
-bool SameWindowsPath(const Text& a, const Text& b);
-
-// Whether `path` is `folder` itself or lies inside it.
-bool IsPathInside(const Text& path, const Text& folder);

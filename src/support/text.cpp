@@ -1,18 +1,24 @@
 #include "support/text.h"
 
-#include <algorithm>
-
 namespace {
 
 bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 // Bytes taken by the character that begins at `i`: 2 for a lead byte that
 // has a byte after it, else 1.
-size_t CharWidth(std::string_view s, size_t i) {
-  return (IsLeadByte(s[i]) && i + 1 < s.size()) ? 2 : 1;
-}
+size_t CharWidth(std::string_view s, size_t i) { return (IsLeadByte(s[i]) && i + 1 < s.size()) ? 2 : 1; }
 
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Whether the last character is a separator (not the trail byte of a
+// double-byte character).
+bool EndsWithSeparator(std::string_view s) {
+  bool last = false;
+  for (size_t i = 0; i < s.size(); i += CharWidth(s, i)) last = CharWidth(s, i) == 1 && IsSeparator(s[i]);
+  return last;
+}
 
 // Whether `needle` matches `text` at `at`, both taken to begin a character.
 // Ignoring case folds single-byte letters only, never a byte that belongs
@@ -34,8 +40,6 @@ bool MatchesAt(std::string_view text, size_t at, std::string_view needle, bool i
 
 }  // namespace
 
-int32_t TextLength(std::string_view text) { return static_cast<int32_t>(text.size()); }
-
 Text text_detail::Concat(std::initializer_list<std::string_view> parts) {
   size_t total = 0;
   for (auto part : parts) total += part.size();
@@ -50,21 +54,13 @@ int CompareText(std::string_view a, std::string_view b) {
   return (order > 0) - (order < 0);
 }
 
-int32_t FindText(std::string_view text, std::string_view needle, int32_t start, bool ignoreCase) {
-  size_t from = start >= 1 ? static_cast<size_t>(start) - 1 : 0;
-  if (from >= text.size()) return -1;
-  if (needle.empty()) return 1;
+size_t FindText(std::string_view text, std::string_view needle, size_t from, bool ignoreCase) {
+  if (from >= text.size()) return Text::npos;
+  if (needle.empty()) return from;
   for (size_t i = from; i + needle.size() <= text.size(); i += CharWidth(text, i)) {
-    if (MatchesAt(text, i, needle, ignoreCase)) return static_cast<int32_t>(i + 1);
+    if (MatchesAt(text, i, needle, ignoreCase)) return i;
   }
-  return -1;
-}
-
-Text MidText(std::string_view text, int32_t start, int32_t length) {
-  if (start < 1 || length <= 0 || static_cast<size_t>(start) > text.size()) return Text();
-  size_t from = static_cast<size_t>(start) - 1;
-  size_t count = std::min(static_cast<size_t>(length), text.size() - from);
-  return Text(text.substr(from, count));
+  return Text::npos;
 }
 
 Text ReplaceText(std::string_view text, std::string_view find, std::string_view replacement) {
@@ -93,17 +89,13 @@ Text ToUpper(std::string_view text) {
   return result;
 }
 
-Text TextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
-                 int32_t start, bool ignoreCase) {
-  static constexpr std::string_view kQuoteWord = "#引号";
-  Text opening = ReplaceText(startMarker, kQuoteWord, "\"");
-  Text closing = ReplaceText(endMarker, kQuoteWord, "\"");
-  int32_t p = FindText(text, opening, start, ignoreCase);
-  if (p == -1) return Text();
-  p += TextLength(opening);
-  int32_t q = FindText(text, closing, p, ignoreCase);
-  if (q == -1) return Text();
-  return MidText(text, p, q - p);
+Text TextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker, bool ignoreCase) {
+  const size_t opening = FindText(text, startMarker, 0, ignoreCase);
+  if (opening == Text::npos) return Text();
+  const size_t begin = opening + startMarker.size();
+  const size_t closing = FindText(text, endMarker, begin, ignoreCase);
+  if (closing == Text::npos || closing <= begin) return Text();
+  return Text(text.substr(begin, closing - begin));
 }
 
 Text EscapeControlCharacters(std::string_view text) {
@@ -121,4 +113,35 @@ Text EscapeControlCharacters(std::string_view text) {
     escaped += kHexDigits[byte & 0xF];
   }
   return escaped;
+}
+
+Text NormalisedPath(std::string_view path) {
+  Text result;
+  result.reserve(path.size());
+  bool afterSeparator = false;  // not result.back(): a trail byte may be 0x5C
+  for (size_t i = 0; i < path.size(); i += CharWidth(path, i)) {
+    if (CharWidth(path, i) == 2) {
+      result.append(path.substr(i, 2));
+      afterSeparator = false;
+      continue;
+    }
+    const bool separator = IsSeparator(path[i]);
+    if (separator && afterSeparator && result.size() > 1) continue;  // a leading "\\" stays
+    result += separator ? '\\' : FoldCase(path[i]);
+    afterSeparator = separator;
+  }
+  const bool driveRoot = result.size() == 3 && result[1] == ':';
+  if (afterSeparator && result.size() > 1 && !driveRoot) result.pop_back();
+  return result;
+}
+
+bool SameWindowsPath(std::string_view a, std::string_view b) { return NormalisedPath(a) == NormalisedPath(b); }
+
+bool IsPathInside(std::string_view path, std::string_view folder) {
+  const Text inner = NormalisedPath(path);
+  const Text outer = NormalisedPath(folder);
+  if (outer.empty()) return false;
+  if (inner == outer) return true;
+  const Text prefix = EndsWithSeparator(outer) ? outer : outer + '\\';
+  return inner.compare(0, prefix.size(), prefix) == 0;
 }

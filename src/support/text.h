@@ -1,21 +1,21 @@
-// Text routines on byte strings in the system's ANSI code page.
+// Text routines on byte strings in the system's ANSI code page, and the
+// comparison of Windows paths.
 //
 // A text is a std::string of ANSI bytes; the empty string also stands for
-// the missing text. Lengths count bytes and positions are 1-based. The
-// code page is a double-byte one: a byte of 0x80 or above begins a
-// two-byte character together with the byte after it. FindText,
-// ReplaceText and ToUpper step over such a pair as one character;
-// TextLength, ConcatText, CompareText and MidText work on single bytes.
+// the missing text. Positions are 0-based byte offsets, Text::npos for
+// none. The code page is a double-byte one: a byte of 0x80 or above begins
+// a two-byte character together with the byte after it. FindText,
+// ReplaceText, ToUpper and the path routines step over such a pair as one
+// character (so a trail byte of 0x5C is never a separator); ConcatText and
+// CompareText work on single bytes.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 using Text = std::string;
-
-int32_t TextLength(std::string_view text);
 
 namespace text_detail {
 Text Concat(std::initializer_list<std::string_view> parts);
@@ -30,28 +30,37 @@ Text ConcatText(const Parts&... parts) {
 // -1, 0 or 1, comparing unsigned bytes; a proper prefix is the smaller.
 int CompareText(std::string_view a, std::string_view b);
 
-// 1-based position of the first match at or after `start` (below 1 counts
-// as 1), or -1. Matches begin only where a character begins.
-int32_t FindText(std::string_view text, std::string_view needle,
-                 int32_t start = 0, bool ignoreCase = false);
-
-// Up to `length` bytes from 1-based position `start`.
-Text MidText(std::string_view text, int32_t start, int32_t length);
+// Position of the first match at or after `from`, or Text::npos; matches
+// begin only where a character begins. An empty needle is found at `from`
+// while `from` lies inside the text. Ignoring case folds ASCII letters only.
+size_t FindText(std::string_view text, std::string_view needle, size_t from = 0, bool ignoreCase = false);
 
 // Every occurrence of `find` replaced, scanning left to right.
-Text ReplaceText(std::string_view text, std::string_view find,
-                 std::string_view replacement);
+Text ReplaceText(std::string_view text, std::string_view find, std::string_view replacement);
 
-// ASCII letters upper-cased; double-byte characters copied unchanged.
+// ASCII letters upper-cased; double-byte characters copied unchanged. The
+// one letter-case fold of the program: names of services, files and
+// options compare in any letter case through it.
 Text ToUpper(std::string_view text);
 
-// The text between the first start marker at or after `start` and the next
-// end marker after it. "#引号" in a marker stands for a double quote.
-Text TextBetween(std::string_view text, std::string_view startMarker,
-                 std::string_view endMarker, int32_t start = 0,
+// The text between the first start marker and the next end marker after
+// it; empty when either is missing (and always for an empty end marker).
+Text TextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
                  bool ignoreCase = false);
 
 // The text with each control character (below 0x20, and 0x7F) written as
 // \xHH, so that it stays on one line; every other byte is kept. A control
 // byte is never part of a double-byte character.
 Text EscapeControlCharacters(std::string_view text);
+
+// A Windows path in one spelling: letters upper-cased, '/' as '\',
+// repeated separators as one (a leading "\\" of a network path stays), no
+// separator at the end but that of a drive root ("C:\").
+Text NormalisedPath(std::string_view path);
+
+// Whether two paths name the same place, by their normalised spellings.
+bool SameWindowsPath(std::string_view a, std::string_view b);
+
+// Whether `path` is `folder` itself or lies inside it: a whole folder name
+// must match, so C:\vemtra_pro\x is not inside C:\vemtra.
+bool IsPathInside(std::string_view path, std::string_view folder);

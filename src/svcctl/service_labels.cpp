@@ -38,7 +38,7 @@ Text AccountLabel(const Text& accountName, const Text& otherwise) {
   }};
   Text upper = ToUpper(accountName);
   for (const Word& word : kWords) {
-    if (FindText(upper, ToUpper(word.search)) != -1) return word.label;
+    if (FindText(upper, ToUpper(word.search)) != Text::npos) return word.label;
   }
   return otherwise;
 }

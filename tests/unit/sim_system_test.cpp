@@ -153,22 +153,6 @@ TEST_F(SimSystem, CreatedFoldersAndFilesAreFoundAgain) {
   EXPECT_THROW(sim::CreateFile("C:\\missing folder\\file.txt"), std::runtime_error);
 }
 
-TEST(SimPaths, SamePathNormalisesSeparatorsAndCase) {
-  struct Case {
-    Text a, b;
-    bool same;
-  } cases[] = {
-      {"C:\\Web Dir\\bin\\httpd.exe", "c:/web dir//BIN\\HTTPD.EXE", true},
-      {"C:\\a\\" + kYun + "\\x", "C:\\A\\" + kYun + "\\X", true},
-      {"C:\\" + kYun + "\\x", "C:\\" + kYun + "x", false},  // 運's trail byte is no separator
-      {"C:\\" + kYun + "a", "c:\\" + kYun + "A", true},
-      {"C:\\\x81\x61", "C:\\\x81\x41", false},
-      {"C:\\a", "D:\\a", false},
-      {"C:\\ab", "C:\\a\\b", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(sim::SamePath(c.a, c.b), c.same) << c.a << " | " << c.b;
-}
-
 TEST(SimPaths, GbkNamesRoundTripThroughTheHost) {
   EXPECT_EQ(sim::GbkToUtf8(kYun), "\xE9\x81\x8B");
   EXPECT_EQ(sim::Utf8ToGbk("\xE9\x81\x8B"), kYun);

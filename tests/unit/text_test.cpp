@@ -8,10 +8,8 @@ namespace {
 // 運 is DF 5C in GBK: its trail byte is a backslash.
 const Text kYun = "運";
 
-TEST(TextLength, CountsBytes) {
-  EXPECT_EQ(TextLength(""), 0);
-  EXPECT_EQ(TextLength("abc"), 3);
-  EXPECT_EQ(TextLength("8.0前"), 5);
+TEST(Gbk, LiteralsAreDoubleByte) {
+  EXPECT_EQ(Text("8.0前").size(), 5u);
   EXPECT_EQ(kYun.size(), 2u);
   EXPECT_EQ(static_cast<unsigned char>(kYun[1]), 0x5C);
 }
@@ -43,77 +41,58 @@ TEST(CompareText, OrdersUnsignedBytes) {
   EXPECT_NE(CompareText("8.0前", "8.0后"), 0);
 }
 
+constexpr size_t kNone = Text::npos;
+
 struct FindCase {
   Text text, needle;
-  int32_t start;
+  size_t from;
   bool ignoreCase;
-  int32_t expected;
+  size_t expected;
 };
 
 TEST(FindText, PositionsStartsAndCase) {
   const FindCase cases[] = {
-      {"abcabc", "c", 0, false, 3},
-      {"abcabc", "c", 4, false, 6},
-      {"abcabc", "c", 7, false, -1},
-      {"abcabc", "c", -5, false, 3},
-      {"abcabc", "c", 2147483647, false, -1},
-      {"abc", "", 0, false, 1},
+      {"abcabc", "c", 0, false, 2},
+      {"abcabc", "c", 3, false, 5},
+      {"abcabc", "c", 6, false, kNone},
+      {"abcabc", "c", kNone, false, kNone},
+      {"abc", "", 0, false, 0},
       {"abc", "", 1, false, 1},
-      {"abc", "", 2, false, 1},
-      {"abc", "", 3, false, 1},
-      {"abc", "", 4, false, -1},
-      {"", "", 0, false, -1},
-      {"", "a", 0, false, -1},
-      {"ab", "abc", 0, false, -1},
-      {"D:\\vemtra\\Extensions\\mysql5.7.26", "\\MySQL", 0, false, -1},
-      {"D:\\vemtra\\Extensions\\mysql5.7.26", "\\MySQL", 0, true, 21},
-      {"D:\\vemtra\\Extensions\\MySQL5.7.26", "\\MySQL", 0, false, 21},
+      {"abc", "", 2, false, 2},
+      {"abc", "", 3, false, kNone},
+      {"", "", 0, false, kNone},
+      {"", "a", 0, false, kNone},
+      {"ab", "abc", 0, false, kNone},
+      {"D:\\vemtra\\Extensions\\mysql5.7.26", "\\MySQL", 0, false, kNone},
+      {"D:\\vemtra\\Extensions\\mysql5.7.26", "\\MySQL", 0, true, 20},
+      {"D:\\vemtra\\Extensions\\MySQL5.7.26", "\\MySQL", 0, false, 20},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FindText(c.text, c.needle, c.start, c.ignoreCase), c.expected)
-        << c.text << " / " << c.needle << " from " << c.start;
+    EXPECT_EQ(FindText(c.text, c.needle, c.from, c.ignoreCase), c.expected)
+        << c.text << " / " << c.needle << " from " << c.from;
   }
 }
 
 TEST(FindText, NeverMatchesInsideADoubleByteCharacter) {
   // The trail byte of 運 is a backslash; only the real separators count.
   Text path = "D:\\x" + kYun + "MySQL5.7.26";
-  EXPECT_EQ(FindText(path, "\\MySQL"), -1);
-  EXPECT_EQ(FindText(path, "\\MySQL", 0, true), -1);
+  EXPECT_EQ(FindText(path, "\\MySQL"), kNone);
+  EXPECT_EQ(FindText(path, "\\MySQL", 0, true), kNone);
   Text withSeparator = "D:\\x" + kYun + "\\MySQL5.7.26";
-  EXPECT_EQ(FindText(withSeparator, "\\MySQL"), 7);
-  EXPECT_EQ(FindText(withSeparator, "\\"), 3);
+  EXPECT_EQ(FindText(withSeparator, "\\MySQL"), 6u);
+  EXPECT_EQ(FindText(withSeparator, "\\"), 2u);
   // A one-byte needle equal to a trail byte is found only as a byte of its own.
-  EXPECT_EQ(FindText(kYun + kYun + "\\", "\\"), 5);
+  EXPECT_EQ(FindText(kYun + kYun + "\\", "\\"), 4u);
   // Ignoring case never folds the trail byte of a character: 0x81 0x61 is
   // not 0x81 0x41.
-  EXPECT_EQ(FindText("x\x81\x61", "\x81\x41", 0, true), -1);
-  EXPECT_EQ(FindText("x\x81\x61" "a", "\x81\x61" "A", 0, true), 2);
+  EXPECT_EQ(FindText("x\x81\x61", "\x81\x41", 0, true), kNone);
+  EXPECT_EQ(FindText("x\x81\x61" "a", "\x81\x61" "A", 0, true), 1u);
 }
 
 TEST(FindText, LeadByteAsTheLastByte) {
-  EXPECT_EQ(FindText("ab\x81", "\x81"), 3);
-  EXPECT_EQ(FindText("ab\x81", "b\x81"), 2);
-  EXPECT_EQ(FindText("\x81", "\x81\x40"), -1);
-}
-
-struct MidCase {
-  Text text;
-  int32_t start, length;
-  Text expected;
-};
-
-TEST(MidText, BytesFromAPosition) {
-  const MidCase cases[] = {
-      {"abcdef", 3, 2, "cd"},   {"abcdef", 5, 10, "ef"},  {"abcdef", 0, 2, ""},
-      {"abcdef", 7, 2, ""},     {"abcdef", 3, 0, ""},     {"abcdef", 3, -1, ""},
-      {"abcdef", 1, 6, "abcdef"}, {"abcdef", 6, 1, "f"}, {"", 1, 1, ""},
-      {"abcdef", -2147483647 - 1, 5, ""}, {"abcdef", 2, 2147483647, "bcdef"},
-      {"a" + kYun, 2, 1, "\xDF"},  // may cut a character in two
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(MidText(c.text, c.start, c.length), c.expected) << c.text << " " << c.start << " " << c.length;
-  }
+  EXPECT_EQ(FindText("ab\x81", "\x81"), 2u);
+  EXPECT_EQ(FindText("ab\x81", "b\x81"), 1u);
+  EXPECT_EQ(FindText("\x81", "\x81\x40"), kNone);
 }
 
 struct ReplaceCase {
@@ -122,7 +101,7 @@ struct ReplaceCase {
 
 TEST(ReplaceText, EveryOccurrenceAtCharacterStarts) {
   const ReplaceCase cases[] = {
-      {"a#引号b#引号", "#引号", "\"", "a\"b\""},
+      {"a\"b\"", "\"", "'", "a'b'"},
       {"aaa", "a", "aa", "aaaaaa"},  // scanning goes on after the replacement
       {"aaaa", "aa", "b", "bb"},
       {"abc", "", "x", "abc"},
@@ -147,7 +126,7 @@ struct BetweenCase {
   Text expected;
 };
 
-TEST(TextBetween, MarkersAndQuotes) {
+TEST(TextBetween, Markers) {
   const BetweenCase cases[] = {
       {"D:\\x\\Extensions\\MySQL5.7.26", "", "\\MySQL", "D:\\x\\Extensions"},
       {"D:\\x\\Extensions\\MySQL5.7.26", "Extensions\\", "", ""},
@@ -155,7 +134,7 @@ TEST(TextBetween, MarkersAndQuotes) {
       {"\\MySQL5.7.26", "", "\\MySQL", ""},
       {"", "", "\\MySQL", ""},
       {"D:\\x\\mysql5.7.26", "", "\\MySQL", ""},
-      {"say \"hello\" and \"bye\"", "#引号", "#引号", "hello"},
+      {"say \"hello\" and \"bye\"", "\"", "\"", "hello"},
       {"<a><a>", "<a>", "<a>", ""},  // end marker right after the start marker
       {"[x]", "[", "]", "x"},
       {"[x", "[", "]", ""},
@@ -165,7 +144,7 @@ TEST(TextBetween, MarkersAndQuotes) {
     EXPECT_EQ(TextBetween(c.text, c.startMarker, c.endMarker), c.expected)
         << c.text << " [" << c.startMarker << "] [" << c.endMarker << "]";
   }
-  EXPECT_EQ(TextBetween("D:\\x\\Extensions\\mysql5.7.26", "", "\\MySQL", 0, true), "D:\\x\\Extensions");
+  EXPECT_EQ(TextBetween("D:\\x\\Extensions\\mysql5.7.26", "", "\\MySQL", true), "D:\\x\\Extensions");
 }
 
 TEST(TextBetween, SeparatorInsideACharacterIsNotAMarker) {
@@ -194,6 +173,49 @@ TEST(EscapeControlCharacters, OnlyControlBytesAndEachOnItsOwn) {
     EXPECT_EQ(EscapeControlCharacters(c.text), c.shown) << c.text;
   }
   EXPECT_EQ(EscapeControlCharacters(std::string_view("a\0b", 3)), "a\\x00b");
+}
+
+struct PathCase {
+  Text a, b;
+  bool same;
+};
+
+TEST(SameWindowsPath, NormalisesSeparatorsAndCase) {
+  const PathCase cases[] = {
+      {"C:\\Web Dir\\bin\\httpd.exe", "c:/web dir//BIN\\HTTPD.EXE", true},
+      {"C:\\a\\" + kYun + "\\x", "C:\\A\\" + kYun + "\\X", true},
+      {"C:\\" + kYun + "\\x", "C:\\" + kYun + "x", false},  // 運's trail byte is no separator
+      {"C:\\" + kYun + "a", "c:\\" + kYun + "A", true},
+      {"C:\\\x81\x61", "C:\\\x81\x41", false},
+      {"C:\\a", "D:\\a", false},
+      {"C:\\ab", "C:\\a\\b", false},
+      {"C:\\a\\", "C:\\a", true},
+      {"C:\\", "C:", false},  // the root, and the current folder of the drive
+      {"\\\\host\\share", "\\host\\share", false},
+  };
+  for (const PathCase& c : cases) EXPECT_EQ(SameWindowsPath(c.a, c.b), c.same) << c.a << " | " << c.b;
+}
+
+TEST(NormalisedPath, OneSpelling) {
+  EXPECT_EQ(NormalisedPath("c:/Web//x/"), "C:\\WEB\\X");
+  EXPECT_EQ(NormalisedPath("c:/"), "C:\\");
+  EXPECT_EQ(NormalisedPath("//host/share/"), "\\\\HOST\\SHARE");
+  EXPECT_EQ(NormalisedPath("C:\\" + kYun), "C:\\" + kYun);  // the trail byte 0x5C stays
+}
+
+TEST(IsPathInside, WholeFolderNamesOnly) {
+  const PathCase cases[] = {
+      {"C:\\vemtra\\Extensions", "C:\\vemtra", true},
+      {"c:/VEMTRA", "C:\\vemtra\\", true},
+      {"C:\\vemtra_pro\\Extensions", "C:\\vemtra", false},  // a text prefix is no parent
+      {"C:\\vemtra2", "C:\\vemtra", false},
+      {"C:\\x", "C:\\", true},
+      {"D:\\x", "C:\\", false},
+      {"C:\\" + kYun + "\\x", "C:\\" + kYun, true},
+      {"C:\\" + kYun + "x", "C:\\" + kYun, false},
+      {"C:\\x", "", false},
+  };
+  for (const PathCase& c : cases) EXPECT_EQ(IsPathInside(c.a, c.b), c.same) << c.a << " in " << c.b;
 }
 
 }  // namespace

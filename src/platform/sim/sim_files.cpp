@@ -77,25 +77,11 @@ std::optional<ParsedPath> Parse(const Text& path) {
   return parsed;
 }
 
-// Letter case folded for the single-byte letters of a GBK name.
-Text FoldName(const Text& name) {
-  Text folded = name;
-  for (size_t i = 0; i < folded.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(folded[i]);
-    if (c >= 0x80) {
-      ++i;
-    } else {
-      folded[i] = static_cast<char>(std::toupper(c));
-    }
-  }
-  return folded;
-}
-
 std::optional<fs::path> FindEntry(const fs::path& folder, const Text& gbkName) {
   std::error_code ec;
   fs::path exact = folder / GbkToUtf8(gbkName);
   if (fs::exists(exact, ec)) return exact;
-  Text wanted = FoldName(gbkName);
+  Text wanted = ToUpper(gbkName);
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     Text name;
     try {
@@ -103,28 +89,9 @@ std::optional<fs::path> FindEntry(const fs::path& folder, const Text& gbkName) {
     } catch (const std::runtime_error&) {
       continue;
     }
-    if (FoldName(name) == wanted) return entry.path();
+    if (ToUpper(name) == wanted) return entry.path();
   }
   return std::nullopt;
-}
-
-Text Normalised(const Text& path) {
-  Text result;
-  bool afterSeparator = false;  // not result.back(): a trail byte may be 0x5C
-  for (size_t i = 0; i < path.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    bool separator = IsSeparator(path[i]);
-    if (c >= 0x80 && i + 1 < path.size()) {
-      result.append(path, i, 2);
-      ++i;
-    } else if (separator) {
-      if (!afterSeparator) result += '\\';
-    } else {
-      result += path[i];
-    }
-    afterSeparator = separator;
-  }
-  return FoldName(result);
 }
 
 }  // namespace
@@ -202,6 +169,5 @@ void CreateFile(const Text& windowsPath) {
   std::ofstream(existing ? *existing : *hostFolder / GbkToUtf8(name));
 }
 
-bool SamePath(const Text& a, const Text& b) { return Normalised(a) == Normalised(b); }
 
 }  // namespace sim

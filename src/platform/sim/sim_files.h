@@ -24,10 +24,6 @@ void CreateDirectories(const Text& windowsPath);
 // Creates an empty file; its folder must exist.
 void CreateFile(const Text& windowsPath);
 
-// Case-insensitive comparison of two Windows paths after normalising
-// separators ('/' as '\', repeated ones as one).
-bool SamePath(const Text& a, const Text& b);
-
 std::string GbkToUtf8(const Text& gbk);
 // Invalid GBK is converted byte by byte.
 std::u16string GbkToUtf16(const Text& gbk);

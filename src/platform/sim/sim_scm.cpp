@@ -75,20 +75,7 @@ Manager& TheManager() {
   return manager;
 }
 
-Text Folded(const Text& name) {
-  Text folded = name;
-  for (size_t i = 0; i < folded.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(folded[i]);
-    if (c >= 0x80) {
-      ++i;
-    } else if (c >= 'a' && c <= 'z') {
-      folded[i] = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return folded;
-}
-
-bool SameName(const Text& a, const Text& b) { return Folded(a) == Folded(b); }
+bool SameName(const Text& a, const Text& b) { return ToUpper(a) == ToUpper(b); }
 
 bool Fail(uint32_t error) {
   TheManager().lastError = error;
@@ -326,7 +313,7 @@ bool StartNow(Service& service, int depth) {
   Text program = ProgramOfCommandLine(service.binaryPath);
   const ServiceProgram* found = nullptr;
   for (const auto& [path, registered] : TheManager().programs) {
-    if (SamePath(path, program)) found = &registered;
+    if (SameWindowsPath(path, program)) found = &registered;
   }
   if (!found) return Fail(scm::kErrorFileNotFound);
   service.behaviour = (*found)(service.binaryPath);
@@ -362,7 +349,7 @@ scm::Listing ListServices(const scm::Handle& manager, uint32_t serviceType, uint
   RefreshAll();
   std::vector<std::shared_ptr<Service>> sorted = TheManager().services;
   std::sort(sorted.begin(), sorted.end(),
-            [](const auto& a, const auto& b) { return Folded(a->name) < Folded(b->name); });
+            [](const auto& a, const auto& b) { return ToUpper(a->name) < ToUpper(b->name); });
   for (const auto& service : sorted) {
     if ((service->serviceType & serviceType) && MatchesStateFilter(service->state, stateFilter)) {
       listing.entries.push_back(EntryOf(*service));

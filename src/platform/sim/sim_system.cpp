@@ -50,7 +50,7 @@ SystemState& System() {
 const RegisteredProgram* FindProgram(const Text& program) {
   for (const Text& candidate : {program, program + ".exe"}) {
     for (const RegisteredProgram& registered : System().programs) {
-      if (SamePath(registered.path, candidate)) return &registered;
+      if (SameWindowsPath(registered.path, candidate)) return &registered;
     }
   }
   return nullptr;
