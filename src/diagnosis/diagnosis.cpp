@@ -8,6 +8,7 @@
 #include "diagnosis/service_facts.h"
 #include "bundle/layout.h"
 #include "bundle/service_setup.h"
+#include "support/files.h"
 #include "support/machine.h"
 #include "support/system.h"
 #include "svcctl/scm.h"

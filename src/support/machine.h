@@ -1,7 +1,7 @@
-// What the diagnosis asks of the machine besides the service manager: the
-// listening TCP sockets and their processes, files, the system's message
-// texts. src/platform/win32 answers from the real system; src/platform/sim
-// from what a test staged.
+// What the diagnosis asks of the machine besides the service manager and
+// the files: the listening TCP sockets and their processes, the system's
+// message texts. src/platform/win32 answers from the real system;
+// src/platform/sim from what a test staged.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +30,6 @@ Text ProcessProgram(uint32_t processId);
 // The system's own text for an error code, without a line end; empty when
 // the system has none.
 Text SystemErrorText(uint32_t code);
-
-// True only for a path that names an existing file (not a directory).
-bool IsFile(const Text& path);
 
 // The text in UTF-16, for output that must not depend on a code page.
 std::u16string ToUtf16(const Text& ansi);

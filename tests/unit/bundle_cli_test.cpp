@@ -14,7 +14,7 @@
 #include "platform/sim/sim_scm.h"
 #include "platform/sim/sim_system.h"
 #include "svcctl/scm.h"
-#include "window_fixture.h"
+#include "simulated_machine.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/sim/sim_system.h"
 #include "svcctl/scm.h"
 #include "svcctl/service_controller.h"
-#include "window_fixture.h"
+#include "simulated_machine.h"
 
 namespace {
 

@@ -2,12 +2,15 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 #include <vector>
+
+#include "support/files.h"
 
 namespace sim {
 
@@ -156,7 +159,7 @@ void CreateDirectories(const Text& windowsPath) {
   }
 }
 
-void CreateFile(const Text& windowsPath) {
+void CreateFile(const Text& windowsPath, std::string_view contents) {
   std::optional<ParsedPath> parsed = Parse(windowsPath);
   if (!parsed || parsed->components.empty()) throw std::runtime_error("not a file path");
   Text name = parsed->components.back();
@@ -166,8 +169,65 @@ void CreateFile(const Text& windowsPath) {
   std::optional<fs::path> hostFolder = FindHostPath(folder + "\\");
   if (!hostFolder) throw std::runtime_error("folder of the file does not exist");
   std::optional<fs::path> existing = FindEntry(*hostFolder, name);  // in any letter case
-  std::ofstream(existing ? *existing : *hostFolder / GbkToUtf8(name));
+  std::ofstream file(existing ? *existing : *hostFolder / GbkToUtf8(name), std::ios::binary | std::ios::trunc);
+  file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
 }
 
 
 }  // namespace sim
+
+namespace {
+
+std::optional<std::filesystem::path> HostFile(const Text& path) {
+  std::optional<std::filesystem::path> host = sim::FindHostPath(path);
+  std::error_code ec;
+  if (!host || !std::filesystem::is_regular_file(*host, ec)) return std::nullopt;
+  return host;
+}
+
+}  // namespace
+
+bool IsFile(const Text& path) { return HostFile(path).has_value(); }
+
+std::optional<uint64_t> FileSize(const Text& path) {
+  std::optional<std::filesystem::path> host = HostFile(path);
+  if (!host) return std::nullopt;
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(*host, ec);
+  if (ec) return std::nullopt;
+  return static_cast<uint64_t>(size);
+}
+
+std::optional<Text> ReadFilePart(const Text& path, uint64_t offset, size_t maxBytes) {
+  std::optional<std::filesystem::path> host = HostFile(path);
+  if (!host) return std::nullopt;
+  std::ifstream file(*host, std::ios::binary);
+  if (!file) return std::nullopt;
+  file.seekg(0, std::ios::end);
+  const uint64_t size = static_cast<uint64_t>(file.tellg());
+  if (offset >= size) return Text();
+  const size_t count = static_cast<size_t>(std::min<uint64_t>(maxBytes, size - offset));
+  Text bytes(count, '\0');
+  file.seekg(static_cast<std::streamoff>(offset));
+  file.read(bytes.data(), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<size_t>(file.gcount()));
+  return bytes;
+}
+
+std::vector<Text> FolderEntries(const Text& folder, const Text& pattern) {
+  std::vector<Text> names;
+  std::optional<std::filesystem::path> host = sim::FindHostPath(folder);
+  std::error_code ec;
+  if (!host || !std::filesystem::is_directory(*host, ec)) return names;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(*host, ec)) {
+    Text name;
+    try {
+      name = sim::Utf8ToGbk(entry.path().filename().string());
+    } catch (const std::runtime_error&) {
+      continue;  // a host name that no Windows program could see
+    }
+    if (MatchesWildcard(name, pattern)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), [](const Text& a, const Text& b) { return ToUpper(a) < ToUpper(b); });
+  return names;
+}

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/text.h"
 
@@ -21,8 +22,9 @@ std::optional<std::filesystem::path> FindHostPath(const Text& windowsPath);
 
 // Creates the folder and any missing parents; the drive must be mapped.
 void CreateDirectories(const Text& windowsPath);
-// Creates an empty file; its folder must exist.
-void CreateFile(const Text& windowsPath);
+// Creates the file with these bytes (replacing one that exists, in any
+// letter case); its folder must exist.
+void CreateFile(const Text& windowsPath, std::string_view contents = {});
 
 std::string GbkToUtf8(const Text& gbk);
 // Invalid GBK is converted byte by byte.

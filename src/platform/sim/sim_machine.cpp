@@ -60,10 +60,4 @@ Text SystemErrorText(uint32_t code) {
   return found == kTexts.end() ? Text() : Text(found->second);
 }
 
-bool IsFile(const Text& path) {
-  std::optional<std::filesystem::path> host = sim::FindHostPath(path);
-  std::error_code ec;
-  return host && std::filesystem::is_regular_file(*host, ec);
-}
-
 std::u16string ToUtf16(const Text& ansi) { return sim::GbkToUtf16(ansi); }

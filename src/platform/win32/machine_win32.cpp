@@ -97,11 +97,6 @@ Text SystemErrorText(uint32_t code) {
   return text;
 }
 
-bool IsFile(const Text& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::u16string ToUtf16(const Text& ansi) {
   const std::wstring wide = win32::ToWide(ansi, CP_ACP);
   return std::u16string(wide.begin(), wide.end());

@@ -1,0 +1,82 @@
+// Reading files through the seam: parts, sizes, folder listings with
+// wildcards, on the simulated file system. Literals are GBK bytes.
+#include <gtest/gtest.h>
+
+#include "simulated_machine.h"
+#include "servers/server_files.h"
+#include "support/files.h"
+
+namespace {
+
+struct WildcardCase {
+  Text name, pattern;
+  bool matches;
+};
+
+TEST(MatchesWildcard, StarsQuestionMarksAndCase) {
+  const WildcardCase cases[] = {
+      {"httpd-ssl.conf", "*.conf", true},
+      {"httpd-ssl.conf", "*.CONF", true},
+      {"httpd-ssl.conf.bak", "*.conf", false},
+      {"a.conf", "?.conf", true},
+      {"ab.conf", "?.conf", false},
+      {"", "*", true},
+      {"", "?", false},
+      {"x", "", false},
+      {"mysql.ini", "*.ini", true},
+      {"前.ini", "?.ini", true},  // ? takes a whole double-byte character
+      {"前.ini", "??.ini", false},
+      {"aXbXc", "a*b*c", true},
+      {"abcbd", "a*bd", true},
+      {"ab", "a**b*", true},
+  };
+  for (const WildcardCase& c : cases) EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+}
+
+TEST_F(SimulatedMachine, FilePartsSizesAndFolderEntries) {
+  sim::CreateDirectories("C:\\conf\\extra");
+  sim::CreateFile("C:\\conf\\extra\\B.conf", "bbb");
+  sim::CreateFile("C:\\conf\\extra\\a.conf", "0123456789");
+  sim::CreateFile("C:\\conf\\extra\\c.txt", "");
+  sim::CreateDirectories("C:\\conf\\extra\\d.conf");
+
+  EXPECT_EQ(ReadFilePart("C:\\conf\\extra\\A.CONF", 0, 4), "0123");
+  EXPECT_EQ(ReadFilePart("C:\\conf\\extra\\a.conf", 7, 100), "789");
+  EXPECT_EQ(ReadFilePart("C:\\conf\\extra\\a.conf", 10, 5), "");
+  EXPECT_EQ(ReadFilePart("C:\\conf\\extra\\a.conf", 99, 5), "");
+  EXPECT_EQ(ReadFilePart("C:\\conf\\extra\\missing.conf", 0, 5), std::nullopt);
+  EXPECT_EQ(ReadFilePart("C:\\conf\\extra", 0, 5), std::nullopt);  // a folder is no file
+
+  EXPECT_EQ(FileSize("c:/conf/extra/a.conf"), 10u);
+  EXPECT_EQ(FileSize("C:\\conf\\extra\\c.txt"), 0u);
+  EXPECT_EQ(FileSize("C:\\conf\\extra\\d.conf"), std::nullopt);
+
+  EXPECT_EQ(FolderEntries("C:\\conf\\extra", "*.conf"), (std::vector<Text>{"a.conf", "B.conf", "d.conf"}));
+  EXPECT_EQ(FolderEntries("C:\\conf\\extra\\", "*"), (std::vector<Text>{"a.conf", "B.conf", "c.txt", "d.conf"}));
+  EXPECT_TRUE(FolderEntries("C:\\conf\\missing", "*").empty());
+}
+
+}  // namespace
+
+namespace {
+
+struct ResolveCase {
+  Text folder, path, resolved;
+};
+
+TEST(ResolveWindowsPath, AbsoluteOrUnderTheFolder) {
+  const ResolveCase cases[] = {
+      {"C:\\Apache24", "conf/extra/httpd-ssl.conf", "C:\\Apache24\\conf\\extra\\httpd-ssl.conf"},
+      {"C:/Apache24/", "logs\\error.log", "C:\\Apache24\\logs\\error.log"},
+      {"C:\\Apache24", "D:/www", "D:\\www"},
+      {"C:\\Apache24", "\\\\host\\share\\x", "\\\\host\\share\\x"},
+      {"C:\\Apache24", "/www", "\\www"},
+      {"C:\\Apache24", "C:www", "C:\\Apache24\\C:www"},  // a drive without a separator is no absolute path
+      {"", "conf", "conf"},
+      {"C:\\x", "", "C:\\x"},
+      {"C:\\運", "a", "C:\\運\\a"},  // 運's trail byte is no separator
+  };
+  for (const ResolveCase& c : cases) EXPECT_EQ(ResolveWindowsPath(c.folder, c.path), c.resolved) << c.folder << " + " << c.path;
+}
+
+}  // namespace
