@@ -1,15 +1,23 @@
 #include "bundle/bundle.h"
 
-#include "bundle/layout.h"
 #include "support/system.h"
 
 namespace {
 
-bool Is(const Text& generation, const char* marker) { return CompareText(generation, marker) == 0; }
-
 Text ExistingOrEmpty(const Text& path) { return IsDirectory(path) ? path : Text(); }
 
 }  // namespace
+
+const char* GenerationName(Generation generation) {
+  switch (generation) {
+    case Generation::Before8: return "8.0前";
+    case Generation::From8: return "8.0后";
+    case Generation::Unknown: break;
+  }
+  return "";
+}
+
+Text Bundle::AdminAddress() const { return AdminAddressFor(generation); }
 
 std::optional<FoundRoot> FindCandidateRoot() {
   for (size_t i = 0; i < kCandidateRoots.size(); ++i) {
@@ -18,43 +26,59 @@ std::optional<FoundRoot> FindCandidateRoot() {
   return std::nullopt;
 }
 
-Text MarkedGeneration(const Text& root) {
-  if (IsDirectory(ConcatText(root, kMarkerFrom8))) return kGenerationFrom8;
-  if (IsDirectory(ConcatText(root, kMarkerBefore8))) return kGenerationBefore8;
-  return Text();
+Generation MarkedGeneration(const Text& root) {
+  if (IsDirectory(ConcatText(root, kMarkerFrom8))) return Generation::From8;
+  if (IsDirectory(ConcatText(root, kMarkerBefore8))) return Generation::Before8;
+  return Generation::Unknown;
 }
 
-Text LayoutSubdirOf(const Text& generation) {
-  if (Is(generation, kGenerationFrom8)) return kSubdirFrom8;
-  if (Is(generation, kGenerationBefore8)) return kSubdirBefore8;
-  return Text();
-}
-
-Text ApachePathIn(const Text& root, const Text& generation, const Text& apacheVersion) {
-  if (Is(generation, kGenerationBefore8)) return ConcatText(root, kSubdirBefore8, "Apache");
-  if (Is(generation, kGenerationFrom8)) return ConcatText(root, kSubdirFrom8, "Apache", apacheVersion);
-  return Text();
-}
-
-Text ApacheDirIn(const Text& root, const Text& generation, const Text& apacheVersion) {
-  const Text path = ApachePathIn(root, generation, apacheVersion);
-  return path.empty() ? Text() : ExistingOrEmpty(path);
-}
-
-Text DetectedMySqlDir(const Text& root, const Text& generation, const std::vector<Text>& versions) {
-  if (Is(generation, kGenerationBefore8)) return ExistingOrEmpty(ConcatText(root, kSubdirBefore8, "mysql"));
-  if (!Is(generation, kGenerationFrom8)) return Text();
-  for (const Text& version : versions) {
-    Text candidate = ConcatText(root, kSubdirFrom8, "mysql", version);
-    if (IsDirectory(candidate)) return candidate;
+Text MarkerFolderOf(const Text& root, Generation generation) {
+  switch (generation) {
+    case Generation::From8: return ConcatText(root, kMarkerFrom8);
+    case Generation::Before8: return ConcatText(root, kMarkerBefore8);
+    case Generation::Unknown: break;
   }
   return Text();
 }
 
-Text SwitchedMySqlDir(const Text& root, const Text& generation, const Text& mySqlVersion) {
-  if (Is(generation, kGenerationBefore8)) return ExistingOrEmpty(ConcatText(root, kSubdirBefore8, "MySQL"));
-  if (Is(generation, kGenerationFrom8)) return ExistingOrEmpty(ConcatText(root, kSubdirFrom8, "MySQL", mySqlVersion));
+Text LayoutSubdirOf(Generation generation) {
+  switch (generation) {
+    case Generation::From8: return kSubdirFrom8;
+    case Generation::Before8: return kSubdirBefore8;
+    case Generation::Unknown: break;
+  }
   return Text();
+}
+
+Text ApachePathIn(const Text& root, Generation generation, const Text& apacheVersion) {
+  switch (generation) {
+    case Generation::Before8: return ConcatText(root, kSubdirBefore8, "Apache");
+    case Generation::From8: return ConcatText(root, kSubdirFrom8, "Apache", apacheVersion);
+    case Generation::Unknown: break;
+  }
+  return Text();
+}
+
+Bundle ComposeBundle(const Text& root, Generation generation, const ServerVersions& versions) {
+  Bundle bundle;
+  bundle.root = root;
+  bundle.generation = generation;
+  if (generation == Generation::Unknown) return bundle;
+  bundle.apacheServiceName = kApacheServiceName;
+  bundle.apacheDir = ExistingOrEmpty(ApachePathIn(root, generation, versions.apache));
+  const Text mySqlFolder = ConcatText(root, LayoutSubdirOf(generation), versions.mySql.folder);
+  if (generation == Generation::Before8) {
+    bundle.mySqlDir = ExistingOrEmpty(mySqlFolder);
+    return bundle;
+  }
+  for (const Text& version : versions.mySql.versions) {
+    const Text candidate = ConcatText(mySqlFolder, version);
+    if (IsDirectory(candidate)) {
+      bundle.mySqlDir = candidate;
+      break;
+    }
+  }
+  return bundle;
 }
 
 Text RebuiltMySqlDir(const Text& shownDir, const Text& mySqlVersion) {
@@ -64,38 +88,43 @@ Text RebuiltMySqlDir(const Text& shownDir, const Text& mySqlVersion) {
   return ConcatText(head, "\\MySQL", mySqlVersion);
 }
 
-Text AdminAddressFor(const Text& generation) {
-  if (Is(generation, kGenerationFrom8)) return kAdminAddressFrom8;
-  if (Is(generation, kGenerationBefore8)) return kAdminAddressBefore8;
+Text AdminAddressFor(Generation generation) {
+  switch (generation) {
+    case Generation::From8: return kAdminAddressFrom8;
+    case Generation::Before8: return kAdminAddressBefore8;
+    case Generation::Unknown: break;
+  }
   return Text();
 }
 
-Text AdminFolderIn(const Text& root, const Text& generation) {
-  if (Is(generation, kGenerationFrom8)) return ConcatText(root, kWebRoot, kAdminFolderFrom8);
-  if (Is(generation, kGenerationBefore8)) return ConcatText(root, kWebRoot, kAdminFolderBefore8);
+Text AdminFolderIn(const Text& root, Generation generation) {
+  switch (generation) {
+    case Generation::From8: return ConcatText(root, kWebRoot, kAdminFolderFrom8);
+    case Generation::Before8: return ConcatText(root, kWebRoot, kAdminFolderBefore8);
+    case Generation::Unknown: break;
+  }
   return Text();
 }
 
 Bundle DescribeBundle(const BundleChoice& choice) {
-  Bundle bundle;
-  bundle.mySqlServiceName = kMySqlServiceName;
+  Text root;
+  RootOrigin origin = RootOrigin::None;
+  int candidate = -1;
   if (choice.root) {
-    bundle.root = *choice.root;
-    bundle.origin = RootOrigin::CommandLine;
+    root = *choice.root;
+    origin = RootOrigin::CommandLine;
   } else if (std::optional<FoundRoot> found = FindCandidateRoot()) {
-    bundle.root = found->root;
-    bundle.origin = RootOrigin::Candidate;
-    bundle.candidate = found->candidate;
+    root = found->root;
+    origin = RootOrigin::Candidate;
+    candidate = found->candidate;
   }
-  if (bundle.origin == RootOrigin::None) return bundle;
-  bundle.generation = choice.generation ? *choice.generation : MarkedGeneration(bundle.root);
-  if (bundle.generation.empty()) return bundle;
-  bundle.apacheServiceName = kApacheServiceName;
-  bundle.apacheDir = ApacheDirIn(bundle.root, bundle.generation, kApacheVersions[0]);
-  const std::vector<Text> versions =
-      choice.mySqlVersion ? std::vector<Text>{*choice.mySqlVersion}
-                          : std::vector<Text>(kMySqlVersions.begin(), kMySqlVersions.end());
-  bundle.mySqlDir = DetectedMySqlDir(bundle.root, bundle.generation, versions);
-  bundle.adminAddress = AdminAddressFor(bundle.generation);
+  Bundle bundle;
+  if (origin != RootOrigin::None) {
+    ServerVersions versions;
+    if (choice.mySqlVersion) versions.mySql.versions = {*choice.mySqlVersion};
+    bundle = ComposeBundle(root, choice.generation ? *choice.generation : MarkedGeneration(root), versions);
+  }
+  bundle.origin = origin;
+  bundle.candidate = candidate;
   return bundle;
 }

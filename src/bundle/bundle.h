@@ -1,12 +1,12 @@
 // The bundle as values: where it is, which layout it has, where its servers
 // are. The window's handlers and the console program make their decisions
-// about the bundle through these functions only; the window keeps its
-// findings in the program-wide state, the console program in a Bundle.
+// about the bundle through these functions only.
 #pragma once
 
 #include <optional>
 #include <vector>
 
+#include "bundle/layout.h"
 #include "support/text.h"
 
 // How the bundle root was found.
@@ -21,12 +21,15 @@ struct Bundle {
   Text root;
   RootOrigin origin = RootOrigin::None;
   int candidate = -1;  // index into kCandidateRoots when found that way
-  Text generation;     // kGenerationFrom8, kGenerationBefore8 or empty
-  Text apacheDir;      // empty when not found
-  Text mySqlDir;       // empty when not found
-  Text apacheServiceName;
-  Text mySqlServiceName;
-  Text adminAddress;  // the phpMyAdmin page of the generation; empty without one
+  Generation generation = Generation::Unknown;
+  Text apacheDir;          // empty when not found
+  Text mySqlDir;           // empty when not found
+  Text apacheServiceName;  // kApacheServiceName once a layout was recognised
+
+  // MySQL's service name does not depend on the layout.
+  const char* MySqlServiceName() const { return kMySqlServiceName; }
+  // The phpMyAdmin page of the generation; empty without one.
+  Text AdminAddress() const;
 };
 
 struct FoundRoot {
@@ -38,31 +41,40 @@ struct FoundRoot {
 std::optional<FoundRoot> FindCandidateRoot();
 
 // The generation whose marker folder lies directly under the root; the
-// layout from 8.0 on wins when both are there; empty when neither is.
-Text MarkedGeneration(const Text& root);
+// layout from 8.0 on wins when both are there; Unknown when neither is.
+Generation MarkedGeneration(const Text& root);
+
+// The marker folder of the generation under the root (root\Extensions or
+// root\DIRAvizaver); empty for an unknown generation.
+Text MarkerFolderOf(const Text& root, Generation generation);
 
 // The layout subfolder of a generation ("\Extensions\", "\DIRAvizaver\"),
 // empty for an unknown one.
-Text LayoutSubdirOf(const Text& generation);
+Text LayoutSubdirOf(Generation generation);
 
 // Where the generation keeps Apache: root\DIRAvizaver\Apache, or
 // root\Extensions\Apache followed by the version; empty for an unknown
 // generation. Not checked for existence.
-Text ApachePathIn(const Text& root, const Text& generation, const Text& apacheVersion);
+Text ApachePathIn(const Text& root, Generation generation, const Text& apacheVersion);
 
-// The Apache directory of the generation (ApachePathIn); empty when that is
-// not a directory or the generation is unknown.
-Text ApacheDirIn(const Text& root, const Text& generation, const Text& apacheVersion);
+// How the MySQL folder is looked for: the folder name as spelt, and from
+// 8.0 on the versions appended to it, tried in this order.
+struct MySqlLookup {
+  const char* folder = "mysql";
+  std::vector<Text> versions = {kMySqlVersions.begin(), kMySqlVersions.end()};
+};
 
-// The MySQL directory as detection finds it: root\DIRAvizaver\mysql, or
-// the first of root\Extensions\mysql<version> that exists, tried in the
-// order given. Empty when none is a directory or the generation is unknown.
-Text DetectedMySqlDir(const Text& root, const Text& generation, const std::vector<Text>& versions);
+// The versions of the servers that a bundle is composed with.
+struct ServerVersions {
+  Text apache = kApacheVersions[0];
+  MySqlLookup mySql;
+};
 
-// The MySQL directory that a switch of generation gives: the folder
-// "MySQL" (capitals) with the version appended in the layout from 8.0 on.
-// Empty when that is not a directory or the generation is unknown.
-Text SwitchedMySqlDir(const Text& root, const Text& generation, const Text& mySqlVersion);
+// The bundle at `root` in `generation`: the Apache directory
+// (ApachePathIn) and the first MySQL directory of the lookup that exist,
+// empty where none does; the Apache service name once the generation is
+// known. Nothing else is set.
+Bundle ComposeBundle(const Text& root, Generation generation, const ServerVersions& versions = ServerVersions());
 
 // The MySQL directory for another version: what stands before the first
 // "\MySQL" (any letter case) of the directory shown, then "\MySQL" and the
@@ -70,20 +82,19 @@ Text SwitchedMySqlDir(const Text& root, const Text& generation, const Text& mySq
 Text RebuiltMySqlDir(const Text& shownDir, const Text& mySqlVersion);
 
 // The phpMyAdmin address of the generation; empty for an unknown one.
-Text AdminAddressFor(const Text& generation);
+Text AdminAddressFor(Generation generation);
 
 // The phpMyAdmin folder that the address of the generation serves, under
 // the bundle's web root; empty for an unknown generation.
-Text AdminFolderIn(const Text& root, const Text& generation);
+Text AdminFolderIn(const Text& root, Generation generation);
 
 // What the console program may say instead of detecting.
 struct BundleChoice {
   std::optional<Text> root;
-  std::optional<Text> generation;    // kGenerationFrom8 or kGenerationBefore8
+  std::optional<Generation> generation;
   std::optional<Text> mySqlVersion;  // only this MySQL version is looked for
 };
 
 // The bundle: the given root or the first candidate, the given generation
-// or the one its markers show, and the directories, names and address that
-// follow from them.
+// or the one its markers show, and what ComposeBundle gives for them.
 Bundle DescribeBundle(const BundleChoice& choice = BundleChoice());

@@ -3,9 +3,14 @@
 
 #include <array>
 
-// Layout generation markers.
-inline constexpr const char* kGenerationBefore8 = "8.0前";
-inline constexpr const char* kGenerationFrom8 = "8.0后";
+// The layout generation of a bundle root: before 8.0 the servers live under
+// "\DIRAvizaver\", from 8.0 on under "\Extensions\" with a version in each
+// folder name.
+enum class Generation { Unknown, Before8, From8 };
+
+// The generation's name as the window's list and every message show it:
+// "8.0前" or "8.0后"; empty for an unknown one.
+const char* GenerationName(Generation generation);
 
 // Marker folders directly under the root, and the layout subfolders joined
 // into every derived path (separator on both sides).
@@ -18,13 +23,10 @@ inline constexpr const char* kSubdirFrom8 = "\\Extensions\\";
 inline constexpr const char* kApacheServiceName = "Apache2.4";
 inline constexpr const char* kMySqlServiceName = "MySQL";
 
-// Indexes of the generation list.
-inline constexpr int kGenerationFrom8Index = 0;
-inline constexpr int kGenerationBefore8Index = 1;
-
 // The server versions the bundle ships, in the order of the version lists.
 // The Apache folder of the layout from 8.0 on carries the first Apache
-// version; the MySQL folder is looked for in every version, in this order.
+// version; detection looks for the MySQL folder in every version, in this
+// order.
 inline constexpr std::array<const char*, 1> kApacheVersions = {"2.4.39"};
 inline constexpr std::array<const char*, 5> kMySqlVersions = {"5.0.96", "5.1.60", "5.5.29", "5.7.26", "8.0.12"};
 // The MySQL version selected in the list when the window opens.

@@ -1,14 +1,9 @@
 #include "bundle/service_setup.h"
 
-#include "bundle/layout.h"
 #include "support/system.h"
 #include "svcctl/scm.h"
 
 namespace {
-
-bool IsKnownGeneration(const Text& generation) {
-  return CompareText(generation, kGenerationFrom8) == 0 || CompareText(generation, kGenerationBefore8) == 0;
-}
 
 ServiceSetup InstallAndStart(ServiceController& services, const Text& service, const Text& directory,
                              const ServerInstaller& installer, SetupProgress* progress) {
@@ -52,15 +47,17 @@ Text InstallerCommandLine(const Text& directory, const ServerInstaller& installe
 
 AutoStartOutcome AutoStartServices(ServiceController& services, const Bundle& bundle, SetupProgress* progress) {
   AutoStartOutcome outcome;
-  if (IsKnownGeneration(bundle.generation)) {
+  if (bundle.generation != Generation::Unknown) {
     outcome.apache = InstallAndStart(services, bundle.apacheServiceName, bundle.apacheDir, kApacheInstaller, progress);
   }
-  outcome.mySql = InstallAndStart(services, bundle.mySqlServiceName, bundle.mySqlDir, kMySqlInstaller, progress);
-  outcome.bothRegistered = services.Exists(bundle.apacheServiceName) && services.Exists(bundle.mySqlServiceName);
+  outcome.mySql = InstallAndStart(services, bundle.MySqlServiceName(), bundle.mySqlDir, kMySqlInstaller, progress);
+  outcome.bothRegistered = services.Exists(bundle.apacheServiceName) && services.Exists(bundle.MySqlServiceName());
   return outcome;
 }
 
-RemovalOutcome RemoveServices(ServiceController& services, const Text& apacheService, const Text& mySqlService) {
+RemovalOutcome RemoveServices(ServiceController& services, const Bundle& bundle) {
+  const Text& apacheService = bundle.apacheServiceName;
+  const Text mySqlService = bundle.MySqlServiceName();
   services.Stop(apacheService);
   services.Delete(apacheService);
   services.Stop(mySqlService);
@@ -73,4 +70,15 @@ RemovalOutcome RemoveServices(ServiceController& services, const Text& apacheSer
 
 bool IsServiceRunning(ServiceController& services, const Text& service) {
   return services.QueryState(service) == static_cast<int32_t>(scm::kRunning);
+}
+
+RunningStates ReadRunningStates(ServiceController& services, const Bundle& bundle) {
+  RunningStates running;
+  running.apache = !bundle.apacheServiceName.empty() && IsServiceRunning(services, bundle.apacheServiceName);
+  running.mySql = IsServiceRunning(services, bundle.MySqlServiceName());
+  return running;
+}
+
+Text AdminAddressToOpen(const Bundle& bundle, RunningStates running) {
+  return running.Both() ? bundle.AdminAddress() : Text();
 }

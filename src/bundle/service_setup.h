@@ -72,8 +72,25 @@ struct RemovalOutcome {
 
 // Stops and deletes Apache, then MySQL, without waiting between the
 // requests; then asks whether each is gone.
-RemovalOutcome RemoveServices(ServiceController& services, const Text& apacheService, const Text& mySqlService);
+RemovalOutcome RemoveServices(ServiceController& services, const Bundle& bundle);
 
 // Whether the service reports the running state (the only state that
 // counts as running).
 bool IsServiceRunning(ServiceController& services, const Text& service);
+
+// Whether each of the bundle's services runs, as one look shows it (the
+// window's two check boxes, or a reading of both states).
+struct RunningStates {
+  bool apache = false;
+  bool mySql = false;
+  bool Both() const { return apache && mySql; }
+  bool Neither() const { return !apache && !mySql; }
+};
+
+// Both states read from the manager; Apache's counts as not running while
+// no layout gave it a name.
+RunningStates ReadRunningStates(ServiceController& services, const Bundle& bundle);
+
+// The phpMyAdmin page may be opened only while both services run: the
+// address to open then, else empty (also for an unknown generation).
+Text AdminAddressToOpen(const Bundle& bundle, RunningStates running);

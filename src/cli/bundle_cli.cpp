@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "diagnosis/diagnosis.h"
-#include "diagnosis/report.h"
 #include "bundle/bundle.h"
 #include "bundle/layout.h"
 #include "bundle/service_setup.h"
-#include "support/command_line.h"
+#include "bundle/status_texts.h"
+#include "cli/console_program.h"
+#include "diagnosis/diagnosis.h"
+#include "diagnosis/report.h"
 #include "support/system.h"
 #include "svcctl/scm.h"
 #include "svcctl/service_controller.h"
@@ -26,12 +27,6 @@ const char kProgram[] = "vemtra-ctl";
 constexpr int32_t kDefaultWaitSeconds = 30;
 constexpr int32_t kPollMs = 500;
 
-struct Io {
-  OutputSink& out;
-  OutputSink& err;
-  LineInput& in;
-};
-
 struct Context {
   ServiceController& services;
   const Bundle& bundle;
@@ -39,28 +34,7 @@ struct Context {
   Io& io;
 };
 
-using Runner = int (*)(Context&);
-
-struct Command {
-  std::string_view name;
-  std::vector<OptionSpec> options;  // besides the bundle options
-  const char* arguments;            // shown in the usage line after the bundle options
-  const char* summary;
-  Runner run;
-};
-
-const std::vector<OptionSpec> kBundleOptions = {{"--root", true}, {"--generation", true}, {"--mysql", true}};
 const OptionSpec kWaitOption = {"--wait", true};
-
-int Fail(Io& io, const Text& message) {
-  io.err.Line(Text(kProgram) + ": " + message);
-  return kCliFailed;
-}
-
-int BadUsage(Io& io, const Text& message) {
-  io.err.Line(Text(kProgram) + ": " + message);
-  return kCliBadUsage;
-}
 
 Text Number(int64_t value) { return std::to_string(value); }
 
@@ -76,7 +50,7 @@ struct ServiceRef {
 std::vector<ServiceRef> ServicesOf(const Bundle& bundle) {
   std::vector<ServiceRef> refs;
   if (!bundle.apacheServiceName.empty()) refs.push_back({"Apache", bundle.apacheServiceName, Server::Apache});
-  refs.push_back({"MySQL", bundle.mySqlServiceName, Server::MySql});
+  refs.push_back({"MySQL", bundle.MySqlServiceName(), Server::MySql});
   return refs;
 }
 
@@ -151,12 +125,12 @@ class ProgressLines final : public SetupProgress {
     } else if (scm::LastError() == scm::kErrorServiceAlreadyRunning) {
       out_.Line(service + " 已在启动或运行。");
     } else {
-      out_.Line("启动 " + service + " 的请求没有被接受（错误 " + Number(scm::LastError()) + "）。");
+      out_.Line(WithErrorCode("启动 " + service + " 的请求没有被接受", scm::LastError()) + "。");
     }
   }
   void StartTypeChanged(const Text& service, bool accepted) override {
     out_.Line(accepted ? "已把 " + service + " 设为自动启动。"
-                       : "无法把 " + service + " 设为自动启动（错误 " + Number(scm::LastError()) + "）。");
+                       : WithErrorCode("无法把 " + service + " 设为自动启动", scm::LastError()) + "。");
   }
 
  private:
@@ -179,47 +153,43 @@ void PrintBundle(Context& context) {
   const Bundle& bundle = context.bundle;
   OutputSink& out = context.io.out;
   Row(out, "Vemtra目录", bundle.root.empty() ? Text("没有找到") : bundle.root + "（" + RootOriginText(bundle) + "）");
-  Row(out, "布局", bundle.generation.empty() ? Text("认不出") : bundle.generation);
+  Row(out, "布局", bundle.generation == Generation::Unknown ? Text("认不出") : Text(GenerationName(bundle.generation)));
   Row(out, "Apache目录", OrNotFound(bundle.apacheDir));
   Row(out, "MySQL目录", OrNotFound(bundle.mySqlDir));
 }
 
-bool BothRunning(Context& context) {
-  if (context.bundle.apacheServiceName.empty()) return false;
-  return IsServiceRunning(context.services, context.bundle.apacheServiceName) &&
-         IsServiceRunning(context.services, context.bundle.mySqlServiceName);
-}
 
 int RunStatus(Context& context) {
   PrintBundle(context);
   for (const ServiceRef& ref : ServicesOf(context.bundle)) {
     Row(context.io.out, Text(ref.title) + "服务", ref.name + "：" + StateWords(context.services, ref.name));
   }
-  if (!context.bundle.adminAddress.empty()) Row(context.io.out, "phpMyAdmin", context.bundle.adminAddress);
-  return BothRunning(context) ? kCliSucceeded : kCliFailed;
+  const Text address = context.bundle.AdminAddress();
+  if (!address.empty()) Row(context.io.out, "phpMyAdmin", address);
+  return ReadRunningStates(context.services, context.bundle).Both() ? kCliSucceeded : kCliFailed;
 }
 
 int RunAutoStart(Context& context) {
   std::optional<int32_t> wait = WaitSeconds(context);
   if (!wait) return kCliBadUsage;
   if (context.bundle.root.empty()) return Fail(context.io, "没有找到Vemtra目录，请用 --root 指定");
-  if (context.bundle.generation.empty()) {
+  if (context.bundle.generation == Generation::Unknown) {
     return Fail(context.io, context.bundle.root + " 下认不出布局，请用 --generation 指定（8.0前 或 8.0后）");
   }
   PrintBundle(context);
   ProgressLines progress(context.io.out);
   AutoStartOutcome outcome = AutoStartServices(context.services, context.bundle, &progress);
-  if (outcome.bothRegistered) context.io.out.Line("服务已安装");
+  if (outcome.bothRegistered) context.io.out.Line(kServicesInstalled);
   context.io.out.Line("等待服务运行：");
   if (WaitFor(context, [&](const Text& name) { return IsServiceRunning(context.services, name); }, *wait)) {
-    context.io.out.Line("服务已启动");
+    context.io.out.Line(kServicesStarted);
     return kCliSucceeded;
   }
   context.io.out.Line("有服务没有运行，原因：");
   for (const ServiceRef& ref : ServicesOf(context.bundle)) {
     if (!IsServiceRunning(context.services, ref.name)) PrintProblems(context, ref.server);
   }
-  context.io.out.Line("（运行 " + Text(kProgram) + " doctor 查看全部检查结果）");
+  context.io.out.Line("（运行 " + Text(context.io.program) + " doctor 查看全部检查结果）");
   return kCliFailed;
 }
 
@@ -230,19 +200,19 @@ int RunStop(Context& context) {
     if (!IsServiceRunning(context.services, ref.name)) continue;
     const bool accepted = context.services.Stop(ref.name);
     context.io.out.Line(accepted ? "已请求停止 " + ref.name + "。"
-                                 : "停止 " + ref.name + " 的请求没有被接受（错误 " + Number(scm::LastError()) + "）。");
+                                 : WithErrorCode("停止 " + ref.name + " 的请求没有被接受", scm::LastError()) + "。");
   }
   auto stopped = [&](const Text& name) {
     const int32_t state = context.services.QueryState(name);
     return state == static_cast<int32_t>(scm::kStopped) || (state == 0 && !context.services.Exists(name));
   };
   if (!WaitFor(context, stopped, *wait)) return Fail(context.io, "有服务没有停止");
-  context.io.out.Line("服务已停止");
+  context.io.out.Line(kServicesStopped);
   return kCliSucceeded;
 }
 
 bool Confirmed(Context& context) {
-  context.io.out.Write("确定准备卸载吗？(y/N) ");
+  context.io.out.Write(Text(kRemovalQuestion) + "？(y/N) ");
   context.io.out.Flush();
   std::optional<Text> answer = context.io.in.ReadLine();
   if (answer && !context.io.in.Echoes()) context.io.out.Line();
@@ -259,22 +229,23 @@ int RunRemove(Context& context) {
     return kCliFailed;
   }
   const Bundle& bundle = context.bundle;
-  RemovalOutcome outcome = RemoveServices(context.services, bundle.apacheServiceName, bundle.mySqlServiceName);
+  RemovalOutcome outcome = RemoveServices(context.services, bundle);
   if (!outcome.apacheGone || !outcome.mySqlGone) {
     context.io.out.Line("已请求停止并删除；服务停止后才会被移除：");
   }
   if (!WaitFor(context, [&](const Text& name) { return !context.services.Exists(name); }, *wait)) {
     return Fail(context.io, "有服务仍未移除（已标记为删除，停止后才会消失）");
   }
-  context.io.out.Line("服务已卸载");
+  context.io.out.Line(kServicesRemoved);
   return kCliSucceeded;
 }
 
 int RunOpenAdmin(Context& context) {
-  const Text& address = context.bundle.adminAddress;
-  if (address.empty()) return Fail(context.io, "认不出布局，不知道phpMyAdmin的网址");
-  if (!BothRunning(context)) {
-    return Fail(context.io, "Apache和MySQL没有都在运行，phpMyAdmin打不开（先运行 " + Text(kProgram) + " autostart）");
+  if (context.bundle.AdminAddress().empty()) return Fail(context.io, "认不出布局，不知道phpMyAdmin的网址");
+  const Text address = AdminAddressToOpen(context.bundle, ReadRunningStates(context.services, context.bundle));
+  if (address.empty()) {
+    return Fail(context.io,
+                "Apache和MySQL没有都在运行，phpMyAdmin打不开（先运行 " + Text(context.io.program) + " autostart）");
   }
   OpenUrl(address);
   context.io.out.Line("已打开 " + address);
@@ -306,60 +277,16 @@ int RunDoctor(Context& context) {
   return WorstOf(findings) == Severity::Problem ? kCliFailed : kCliSucceeded;
 }
 
-int RunHelp(Context& context);
-
-const std::vector<Command>& Commands() {
-  static const std::vector<Command> commands = {
-      {"status", {}, "", "Vemtra目录和两个服务的状态（都在运行时退出代码为0）", RunStatus},
-      {"autostart", {kWaitOption}, "[--wait 秒数]", "安装、设为自动并启动两个服务（同“自启”按钮）", RunAutoStart},
-      {"stop", {kWaitOption}, "[--wait 秒数]", "停止两个服务", RunStop},
-      {"remove", {{"--yes", false}, kWaitOption}, "[--yes] [--wait 秒数]", "停止并卸载两个服务（同“卸载”按钮）",
-       RunRemove},
-      {"open-admin", {}, "", "两个服务都在运行时打开phpMyAdmin", RunOpenAdmin},
-      {"doctor", {{"--json", false}}, "[--json]", "检查服务为什么没有运行", RunDoctor},
-      {"help", {}, "", "本说明", RunHelp},
-  };
-  return commands;
-}
-
-const char kBundleOptionsUsage[] = "[--root 目录] [--generation 8.0前|8.0后] [--mysql 版本]";
-
-void PrintUsageLine(OutputSink& to, const Command& command) {
-  Text line = Text("用法: ") + kProgram + " " + Text(command.name);
-  if (command.name != "help") line += Text(" ") + kBundleOptionsUsage;
-  if (*command.arguments) line += Text(" ") + command.arguments;
-  to.Line(line);
-}
-
-void PrintGeneralUsage(OutputSink& to) { to.Line(GeneralUsage(kProgram, "[选项]")); }
-
-int RunHelp(Context& context) {
-  OutputSink& out = context.io.out;
-  out.Line(Text(kProgram) + ": 在命令行里安装、启动、停止、卸载Vemtra的Apache和MySQL服务，并检查它们为什么没有运行");
-  PrintGeneralUsage(out);
-  for (const Command& command : Commands()) {
-    Text call = "  " + Text(command.name) + (*command.arguments ? " " + Text(command.arguments) : Text());
-    out.Line(call + Text(call.size() < 30 ? 30 - call.size() : 2, ' ') + command.summary);
-  }
-  out.Line("  --version                   程序版本");
-  out.Line("每个命令都可以用这些选项代替自动查找：");
-  out.Line("  --root 目录                 Vemtra目录");
-  out.Line("  --generation 8.0前|8.0后    布局（也可写 before8 或 from8）");
-  out.Line("  --mysql 版本                只找这个版本的MySQL目录，如 5.5.29");
-  out.Line("退出代码: 0 完成（或一切正常）, 1 失败（或发现问题）, 2 用法错误");
-  return kCliSucceeded;
-}
-
 // The bundle as the options describe it; nothing (after saying why) for a
 // malformed option.
 std::optional<Bundle> BundleOf(const Invocation& invocation, Io& io) {
   BundleChoice choice;
   choice.root = invocation.Value("--root");
   if (std::optional<Text> generation = invocation.Value("--generation")) {
-    if (*generation == kGenerationFrom8 || *generation == "from8") {
-      choice.generation = Text(kGenerationFrom8);
-    } else if (*generation == kGenerationBefore8 || *generation == "before8") {
-      choice.generation = Text(kGenerationBefore8);
+    if (*generation == GenerationName(Generation::From8) || *generation == "from8") {
+      choice.generation = Generation::From8;
+    } else if (*generation == GenerationName(Generation::Before8) || *generation == "before8") {
+      choice.generation = Generation::Before8;
     } else {
       BadUsage(io, "--generation 只能是 8.0前 或 8.0后: " + *generation);
       return std::nullopt;
@@ -373,29 +300,53 @@ std::optional<Bundle> BundleOf(const Invocation& invocation, Io& io) {
   return DescribeBundle(choice);
 }
 
+// A command's runner with its context: the bundle as the options describe
+// it and a service controller.
+template <int (*run)(Context&)>
+int WithBundle(const Invocation& invocation, Io& io) {
+  std::optional<Bundle> bundle = BundleOf(invocation, io);
+  if (!bundle) return kCliBadUsage;
+  ServiceController services;
+  Context context{services, *bundle, invocation, io};
+  return run(context);
+}
+
+int RunHelp(const Invocation&, Io& io);
+
+const ConsoleProgram& Program() {
+  static const ConsoleProgram program{
+      kProgram,
+      "在命令行里安装、启动、停止、卸载Vemtra的Apache和MySQL服务，并检查它们为什么没有运行",
+      "[选项]",
+      {
+          {"status", 0, {}, "", "Vemtra目录和两个服务的状态（都在运行时退出代码为0）", WithBundle<RunStatus>},
+          {"autostart", 0, {kWaitOption}, "[--wait 秒数]", "安装、设为自动并启动两个服务（同“自启”按钮）",
+           WithBundle<RunAutoStart>},
+          {"stop", 0, {kWaitOption}, "[--wait 秒数]", "停止两个服务", WithBundle<RunStop>},
+          {"remove", 0, {{"--yes", false}, kWaitOption}, "[--yes] [--wait 秒数]", "停止并卸载两个服务（同“卸载”按钮）",
+           WithBundle<RunRemove>},
+          {"open-admin", 0, {}, "", "两个服务都在运行时打开phpMyAdmin", WithBundle<RunOpenAdmin>},
+          {"doctor", 0, {{"--json", false}}, "[--json]", "检查服务为什么没有运行", WithBundle<RunDoctor>},
+          {"help", 0, {}, "", "本说明", RunHelp},
+      },
+      {{"--root", true}, {"--generation", true}, {"--mysql", true}},
+      "[--root 目录] [--generation 8.0前|8.0后] [--mysql 版本]",
+      "每个命令都可以用这些选项代替自动查找：",
+      {
+          {"--root 目录", "Vemtra目录"},
+          {"--generation 8.0前|8.0后", "布局（也可写 before8 或 from8）"},
+          {"--mysql 版本", "只找这个版本的MySQL目录，如 5.5.29"},
+      },
+      "退出代码: 0 完成（或一切正常）, 1 失败（或发现问题）, 2 用法错误",
+  };
+  return program;
+}
+
+int RunHelp(const Invocation&, Io& io) { return PrintHelp(Program(), io); }
+
 }  // namespace
 
 int RunBundleCli(const std::vector<Text>& args, OutputSink& out, OutputSink& err, LineInput& in) {
-  Io io{out, err, in};
-  const auto& commands = Commands();
-  std::vector<std::string_view> names;
-  for (const Command& c : commands) names.push_back(c.name);
-  int selected = kCliBadUsage;
-  std::optional<size_t> index = SelectCommand(kProgram, "[选项]", args, names, out, err, selected);
-  if (!index) return selected;
-  auto command = commands.begin() + static_cast<std::ptrdiff_t>(*index);
-  std::vector<OptionSpec> options = command->name == "help" ? std::vector<OptionSpec>() : kBundleOptions;
-  options.insert(options.end(), command->options.begin(), command->options.end());
-  Text error;
-  std::optional<Invocation> invocation = ParseArguments(args, 1, options, 0, error);
-  int code = kCliBadUsage;
-  if (!invocation) {
-    BadUsage(io, error);
-  } else if (std::optional<Bundle> bundle = BundleOf(*invocation, io)) {
-    ServiceController services;
-    Context context{services, *bundle, *invocation, io};
-    code = command->run(context);
-  }
-  if (code == kCliBadUsage) PrintUsageLine(err, *command);
-  return code;
+  Io io{kProgram, out, err, in};
+  return RunConsoleProgram(Program(), args, io);
 }

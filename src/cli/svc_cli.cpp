@@ -5,29 +5,20 @@
 #include <optional>
 #include <string_view>
 
-#include "support/command_line.h"
+#include "cli/console_program.h"
 #include "svcctl/scm.h"
 #include "svcctl/service_controller.h"
 
 namespace {
 
-const char kProgram[] = "vemtra-svc";
-
-struct Io {
-  OutputSink& out;
-  OutputSink& err;
-};
-
 using Runner = int (*)(ServiceController&, const Invocation&, Io&);
 
-struct Command {
-  std::string_view name;
-  size_t positionals;
-  std::vector<OptionSpec> options;
-  const char* arguments;  // shown in the usage line after the command
-  const char* summary;
-  Runner run;
-};
+// A command's runner with the service controller it works through.
+template <Runner run>
+int WithServices(const Invocation& invocation, Io& io) {
+  ServiceController services;
+  return run(services, invocation, io);
+}
 
 // ---------------------------------------------------------------------------
 // Output
@@ -56,20 +47,8 @@ void PrintTable(OutputSink& out, const std::vector<std::vector<Text>>& rows) {
   }
 }
 
-int Fail(Io& io, const Text& message) {
-  io.err.Line(Text(kProgram) + ": " + message);
-  return kCliFailed;
-}
-
 // A failure of a platform call, with the code it left.
-int FailWithCode(Io& io, const Text& message) {
-  return Fail(io, message + " (错误 " + std::to_string(scm::LastError()) + ")");
-}
-
-int BadUsage(Io& io, const Text& message) {
-  io.err.Line(Text(kProgram) + ": " + message);
-  return kCliBadUsage;
-}
+int FailWithCode(Io& io, const Text& message) { return Fail(io, WithErrorCode(message, scm::LastError())); }
 
 // ---------------------------------------------------------------------------
 // Arguments
@@ -264,26 +243,30 @@ int RunStopDependents(ServiceController& services, const Invocation& invocation,
   return kCliSucceeded;
 }
 
-int RunHelp(ServiceController&, const Invocation&, Io& io);
+int RunHelp(const Invocation&, Io& io);
 
 const OptionSpec kFilterOptions[] = {{"--active", false}, {"--inactive", false}, {"--all", false}};
 
-const std::vector<Command>& Commands() {
-  static const std::vector<Command> commands = {
+const ConsoleProgram& Program() {
+  static const ConsoleProgram program{
+      "vemtra-svc",
+      "以 sc.exe 的方式查看和控制 Windows 服务",
+      "[参数]",
+      {
       {"list", 0, {kFilterOptions[0], kFilterOptions[1], kFilterOptions[2], {"--pid", false}},
-       "[--active|--inactive|--all] [--pid]", "列出服务(默认全部)", RunList},
+       "[--active|--inactive|--all] [--pid]", "列出服务(默认全部)", WithServices<RunList>},
       {"count", 0, {kFilterOptions[0], kFilterOptions[1], kFilterOptions[2]}, "[--active|--inactive|--all]",
-       "服务个数", RunCount},
-      {"show", 1, {}, "服务名", "服务的全部信息", RunShow},
-      {"deps", 1, {}, "服务名", "依赖该服务的服务", RunDeps},
-      {"keyname", 1, {}, "显示名称", "显示名称对应的服务名", RunKeyName},
-      {"state", 1, {}, "服务名", "服务状态", RunState},
-      {"start", 1, {}, "服务名", "启动服务", RunStart},
-      {"stop", 1, {}, "服务名", "停止服务", RunStop},
-      {"pause", 1, {}, "服务名", "暂停服务", RunPause},
-      {"resume", 1, {}, "服务名", "继续已暂停的服务", RunResume},
-      {"restart", 1, {}, "服务名", "停止后再启动服务", RunRestart},
-      {"delete", 1, {}, "服务名", "删除服务(停止后消失)", RunDelete},
+       "服务个数", WithServices<RunCount>},
+      {"show", 1, {}, "服务名", "服务的全部信息", WithServices<RunShow>},
+      {"deps", 1, {}, "服务名", "依赖该服务的服务", WithServices<RunDeps>},
+      {"keyname", 1, {}, "显示名称", "显示名称对应的服务名", WithServices<RunKeyName>},
+      {"state", 1, {}, "服务名", "服务状态", WithServices<RunState>},
+      {"start", 1, {}, "服务名", "启动服务", WithServices<RunStart>},
+      {"stop", 1, {}, "服务名", "停止服务", WithServices<RunStop>},
+      {"pause", 1, {}, "服务名", "暂停服务", WithServices<RunPause>},
+      {"resume", 1, {}, "服务名", "继续已暂停的服务", WithServices<RunResume>},
+      {"restart", 1, {}, "服务名", "停止后再启动服务", WithServices<RunRestart>},
+      {"delete", 1, {}, "服务名", "删除服务(停止后消失)", WithServices<RunDelete>},
       {"create", 3,
        {{"--description", true},
         {"--interactive", false},
@@ -294,106 +277,27 @@ const std::vector<Command>& Commands() {
         {"--password", true}},
        "服务名 显示名称 程序路径 [--description 描述] [--interactive] [--type N] [--start N] "
        "[--depend 甲,乙] [--account 账户] [--password 密码]",
-       "创建服务", RunCreate},
+       "创建服务", WithServices<RunCreate>},
       {"set", 1, {{"--start-type", true}, {"--description", true}, {"--binary-path", true}},
-       "服务名 --start-type N | --description 描述 | --binary-path 路径", "修改服务设置", RunSet},
-      {"stop-dependents", 1, {}, "服务名", "停止依赖该服务的服务", RunStopDependents},
+       "服务名 --start-type N | --description 描述 | --binary-path 路径", "修改服务设置", WithServices<RunSet>},
+      {"stop-dependents", 1, {}, "服务名", "停止依赖该服务的服务", WithServices<RunStopDependents>},
       {"help", 0, {}, "", "本说明", RunHelp},
+      },
+      {},
+      "",
+      nullptr,
+      {},
+      "退出代码: 0 成功, 1 操作失败, 2 用法错误",
   };
-  return commands;
+  return program;
 }
 
-void PrintUsageLine(OutputSink& to, const Command& command) {
-  Text line = "用法: " + Text(kProgram) + ' ' + Text(command.name);
-  if (*command.arguments) line += Text(" ") + command.arguments;
-  to.Line(line);
-}
-
-void PrintGeneralUsage(OutputSink& to) { to.Line(GeneralUsage(kProgram, "[参数]")); }
-
-// The help's layout: summaries start at one column, and no line is wider
-// than kHelpWidth unless a single argument is.
-constexpr size_t kHelpSummaryColumn = 44;
-constexpr size_t kHelpWidth = 78;
-
-// The arguments of a usage line one by one: split at blanks outside
-// brackets, so that "[--type N]" stays whole.
-std::vector<std::string_view> UsageWords(std::string_view arguments) {
-  std::vector<std::string_view> words;
-  size_t start = 0;
-  int depth = 0;
-  for (size_t i = 0; i <= arguments.size(); ++i) {
-    const char c = i < arguments.size() ? arguments[i] : ' ';
-    if (c == '[') ++depth;
-    if (c == ']') --depth;
-    if (c != ' ' || depth > 0) continue;
-    if (i > start) words.push_back(arguments.substr(start, i - start));
-    start = i + 1;
-  }
-  return words;
-}
-
-// "  command arguments" broken between arguments into lines of at most
-// kHelpWidth bytes; the lines after the first start under the first
-// argument.
-std::vector<Text> HelpCallLines(const Command& command) {
-  const size_t indent = 2 + command.name.size() + 1;
-  std::vector<Text> lines = {"  " + Text(command.name)};
-  for (std::string_view word : UsageWords(command.arguments)) {
-    if (lines.back().size() > indent && lines.back().size() + 1 + word.size() > kHelpWidth) {
-      lines.push_back(Text(indent, ' ') + Text(word));
-    } else {
-      lines.back() += ' ';
-      lines.back() += word;
-    }
-  }
-  return lines;
-}
-
-int RunHelp(ServiceController&, const Invocation&, Io& io) {
-  io.out.Line(Text(kProgram) + ": 以 sc.exe 的方式查看和控制 Windows 服务");
-  PrintGeneralUsage(io.out);
-  auto printEntry = [&](std::vector<Text> lines, const char* summary) {
-    if (lines.size() == 1 && lines[0].size() + 2 <= kHelpSummaryColumn) {
-      lines[0] += Text(kHelpSummaryColumn - lines[0].size(), ' ');
-      lines[0] += summary;
-    } else {
-      lines.push_back(Text(kHelpSummaryColumn, ' ') + summary);
-    }
-    for (const Text& line : lines) io.out.Line(line);
-  };
-  for (const Command& command : Commands()) printEntry(HelpCallLines(command), command.summary);
-  printEntry({"  --version"}, "程序版本");
-  io.out.Line("退出代码: 0 成功, 1 操作失败, 2 用法错误");
-  return kCliSucceeded;
-}
-
-// Splits the arguments after the command by its option table; an empty
-// result (after saying why) on a usage error.
-std::optional<Invocation> Parse(const Command& command, const std::vector<Text>& args, Io& io) {
-  Text error;
-  std::optional<Invocation> invocation = ParseArguments(args, 1, command.options, command.positionals, error);
-  if (!invocation) BadUsage(io, error);
-  return invocation;
-}
+int RunHelp(const Invocation&, Io& io) { return PrintHelp(Program(), io); }
 
 }  // namespace
 
 int RunServiceCli(const std::vector<Text>& args, OutputSink& out, OutputSink& err) {
-  Io io{out, err};
-  const auto& commands = Commands();
-  std::vector<std::string_view> names;
-  for (const Command& c : commands) names.push_back(c.name);
-  int selected = kCliBadUsage;
-  std::optional<size_t> index = SelectCommand(kProgram, "[参数]", args, names, out, err, selected);
-  if (!index) return selected;
-  auto command = commands.begin() + static_cast<std::ptrdiff_t>(*index);
-  std::optional<Invocation> invocation = Parse(*command, args, io);
-  int code = kCliBadUsage;
-  if (invocation) {
-    ServiceController services;
-    code = command->run(services, *invocation, io);
-  }
-  if (code == kCliBadUsage) PrintUsageLine(err, *command);
-  return code;
+  TextInput noInput;
+  Io io{"vemtra-svc", out, err, noInput};
+  return RunConsoleProgram(Program(), args, io);
 }

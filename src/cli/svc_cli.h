@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "support/command_line.h"
+#include "cli/console_program.h"
 #include "support/output.h"
 #include "support/text.h"
 

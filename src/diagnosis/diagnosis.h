@@ -5,10 +5,9 @@
 // program's doctor prints them.
 #pragma once
 
-#include "diagnosis/findings.h"
 #include "bundle/bundle.h"
-
-enum class Server { Apache, MySql };
+#include "diagnosis/findings.h"
+#include "diagnosis/server_traits.h"
 
 // Whether services can be created and changed (administrator rights).
 Findings DiagnoseRights();

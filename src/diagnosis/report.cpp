@@ -128,11 +128,11 @@ Text FindingLines(const Findings& findings, bool withEvidence) {
 Text FindingsJson(const Bundle& bundle, const Findings& findings) {
   Text json = ConcatText("{\n  \"bundle\": {", JsonMember("root", bundle.root), ", ",
                          JsonMember("origin", OriginKey(bundle.origin)), ", ",
-                         JsonMember("generation", bundle.generation), ", ", JsonMember("apache_dir", bundle.apacheDir),
+                         JsonMember("generation", GenerationName(bundle.generation)), ", ", JsonMember("apache_dir", bundle.apacheDir),
                          ", ", JsonMember("mysql_dir", bundle.mySqlDir), ", ",
                          JsonMember("apache_service", bundle.apacheServiceName), ", ",
-                         JsonMember("mysql_service", bundle.mySqlServiceName), ", ",
-                         JsonMember("admin_address", bundle.adminAddress), "},\n");
+                         JsonMember("mysql_service", bundle.MySqlServiceName()), ", ",
+                         JsonMember("admin_address", bundle.AdminAddress()), "},\n");
   json = ConcatText(json, "  ", JsonMember("worst", SeverityKey(WorstOf(findings))), ",\n  \"findings\": [");
   for (size_t i = 0; i < findings.size(); ++i) {
     const Finding& finding = findings[i];

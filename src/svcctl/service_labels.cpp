@@ -1,6 +1,7 @@
 #include "svcctl/service_labels.h"
 
 #include <array>
+#include <string>
 
 #include "svcctl/scm.h"
 
@@ -26,6 +27,15 @@ Text StartTypeLabel(int32_t code) {
     case 3: return "手动";
     case 4: return "禁用";
     default: return Text();
+  }
+}
+
+Text StartTypeWord(uint32_t startType) {
+  switch (startType) {
+    case scm::kAutoStart: return StartTypeLabel(1);
+    case scm::kDemandStart: return StartTypeLabel(3);
+    case scm::kDisabled: return StartTypeLabel(4);
+    default: return std::to_string(startType);
   }
 }
 

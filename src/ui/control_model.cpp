@@ -15,6 +15,11 @@ namespace {
   std::abort();
 }
 
+[[noreturn]] void NoHandlerContext() {
+  std::fputs("an event was raised before the window's handler context was set\n", stderr);
+  std::abort();
+}
+
 }  // namespace
 
 ControlModel::ControlModel(const WindowDescription& description) : description_(description) {
@@ -52,21 +57,21 @@ void ControlModel::SetCaption(std::string_view name, const Text& caption) {
 
 bool ControlModel::Disabled(std::string_view name) const { return Control(name).disabled; }
 
-void ControlModel::SetDisabled(std::string_view name, int disabled) {
+void ControlModel::SetDisabled(std::string_view name, bool disabled) {
   ControlState& control = Find(name);
-  control.disabled = disabled != 0;
+  control.disabled = disabled;
   Notify(control, Property::Disabled);
 }
 
-int ControlModel::Checked(std::string_view name) const { return Control(name).checked ? 1 : 0; }
+bool ControlModel::Checked(std::string_view name) const { return Control(name).checked; }
 
-void ControlModel::SetChecked(std::string_view name, int checked) {
+void ControlModel::SetChecked(std::string_view name, bool checked) {
   ControlState& control = Find(name);
-  control.checked = checked != 0;
+  control.checked = checked;
   Notify(control, Property::Checked);
 }
 
-Text ControlModel::Content(std::string_view name) const {
+Text ControlModel::SelectedItemText(std::string_view name) const {
   const ControlState& control = Control(name);
   return ListItemText(name, control.selected);
 }
@@ -109,14 +114,15 @@ bool ControlModel::IsBound(std::string_view name, Event event) const {
 void ControlModel::Raise(std::string_view name, Event event) {
   for (const Binding& binding : description_.bindings) {
     if (binding.event == event && name == binding.control) {
-      binding.handler();
+      if (!context_) NoHandlerContext();
+      binding.handler(*context_);
       return;
     }
   }
 }
 
-void ControlModel::UserSetChecked(std::string_view name, int checked) {
-  Find(name).checked = checked != 0;
+void ControlModel::UserSetChecked(std::string_view name, bool checked) {
+  Find(name).checked = checked;
   Raise(name, Event::Clicked);
 }
 
@@ -130,7 +136,10 @@ void ControlModel::UserSelected(std::string_view name, int index) {
 Text ControlModel::TooltipText(std::string_view name) const {
   Control(name);  // the control must exist
   for (const Tooltip& tooltip : description_.tooltips) {
-    if (name == tooltip.control) return tooltip.text();
+    if (name == tooltip.control) {
+      if (!context_) NoHandlerContext();
+      return tooltip.text(*context_);
+    }
   }
   return Text();
 }

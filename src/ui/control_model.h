@@ -45,13 +45,13 @@ class ControlModel {
   void SetCaption(std::string_view name, const Text& caption);
 
   bool Disabled(std::string_view name) const;
-  void SetDisabled(std::string_view name, int disabled);
+  void SetDisabled(std::string_view name, bool disabled);
 
-  int Checked(std::string_view name) const;
-  void SetChecked(std::string_view name, int checked);
+  bool Checked(std::string_view name) const;
+  void SetChecked(std::string_view name, bool checked);
 
   // Text of the selected item; empty when none is selected.
-  Text Content(std::string_view name) const;
+  Text SelectedItemText(std::string_view name) const;
   int SelectedIndex(std::string_view name) const;
   // Above the last item selects the last one; below -1 counts as -1.
   void SetSelectedIndex(std::string_view name, int index);
@@ -67,13 +67,16 @@ class ControlModel {
   Text TooltipText(std::string_view name) const;
   bool HasTooltip(std::string_view name) const;
 
+  // What the handlers receive; set by the window's owner before any event.
+  void SetHandlerContext(HandlerContext* context) { context_ = context; }
+
   // Runs the handler bound to the control's event, if any.
   void Raise(std::string_view name, Event event);
   bool IsBound(std::string_view name, Event event) const;
 
   // The user toggled a check box or picked a list item: the property takes
   // the new value and the event follows.
-  void UserSetChecked(std::string_view name, int checked);
+  void UserSetChecked(std::string_view name, bool checked);
   void UserSelected(std::string_view name, int index);
 
   void SetObserver(ControlObserver* observer) { observer_ = observer; }
@@ -85,6 +88,7 @@ class ControlModel {
   const WindowDescription& description_;
   std::vector<ControlState> controls_;
   ControlObserver* observer_ = nullptr;
+  HandlerContext* context_ = nullptr;
 };
 
 }  // namespace ui

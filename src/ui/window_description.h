@@ -41,7 +41,12 @@ struct ControlDescription {
   int dropDownHeight = 0;
 };
 
-using Handler = void (*)();
+// What every handler of a window receives. The program that owns the
+// window defines it (the main window's handlers get the window and the
+// program's state); the control model only hands it on.
+struct HandlerContext;
+
+using Handler = void (*)(HandlerContext& context);
 
 struct Binding {
   const char* control;
@@ -51,7 +56,7 @@ struct Binding {
 
 // The text of a control's tooltip, worked out when the tooltip is about to
 // show; its lines end with "\n".
-using TooltipText = std::string (*)();
+using TooltipText = std::string (*)(const HandlerContext& context);
 
 struct Tooltip {
   const char* control;

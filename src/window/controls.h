@@ -31,6 +31,9 @@ inline constexpr const char* kBrowseMySqlButton = "按钮2";
 
 // The bundle generation and the server versions.
 inline constexpr const char* kGenerationList = "组合框Vemtra版本";
+// The generation list holds the layout from 8.0 on first.
+inline constexpr int kGenerationFrom8Index = 0;
+inline constexpr int kGenerationBefore8Index = 1;
 inline constexpr const char* kApacheVersionList = "组合框apche版本";
 inline constexpr const char* kMySqlVersionList = "组合框mysql版本";
 

@@ -1,14 +1,7 @@
 #include "window/main_window.h"
 
-#include <cassert>
+#include "window/controls.h"
 
-namespace {
-ui::ControlModel* g_window = nullptr;
+RunningStates ShownRunning(const ui::ControlModel& window) {
+  return {window.Checked(controls::kApacheBox), window.Checked(controls::kMySqlBox)};
 }
-
-ui::ControlModel& MainWindow() {
-  assert(g_window && "no main window attached");
-  return *g_window;
-}
-
-void AttachMainWindow(ui::ControlModel* window) { g_window = window; }

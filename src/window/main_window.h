@@ -2,6 +2,7 @@
 // properties (the control model), whatever view shows them.
 #pragma once
 
+#include "bundle/service_setup.h"
 #include "ui/control_model.h"
 #include "ui/window_description.h"
 
@@ -9,9 +10,8 @@
 // and the bindings of events to the handlers.
 const ui::WindowDescription& MainWindowTemplate();
 
-// The open main window. Only valid while one is attached.
-ui::ControlModel& MainWindow();
-void AttachMainWindow(ui::ControlModel* window);
+// Which services the two check boxes show running.
+RunningStates ShownRunning(const ui::ControlModel& window);
 
 // Names used where the code refers to the window or its timer by role.
 inline constexpr const char* kMainWindowName = "MainWindow";

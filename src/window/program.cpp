@@ -1,38 +1,44 @@
 #include "window/program.h"
 
-#include "window/main_window.h"
-#include "window/program_state.h"
 #include "ui/window_host.h"
+#include "window/handler_context.h"
+#include "window/main_window.h"
 
 namespace {
 
 // Runs OnProgramExit when the program's run ends, after the window is gone.
 class ExitHook {
  public:
-  ExitHook() = default;
+  explicit ExitHook(ProgramState& state) : state_(state) {}
   ExitHook(const ExitHook&) = delete;
   ExitHook& operator=(const ExitHook&) = delete;
-  ~ExitHook() { OnProgramExit(); }
+  ~ExitHook() { OnProgramExit(state_); }
+
+ private:
+  ProgramState& state_;
 };
 
 }  // namespace
 
 int ProgramStart() {
+  ProgramState state;
+  return RunMainWindow(state);
+}
+
+int RunMainWindow(ProgramState& state) {
   ui::InitWindowing();
-  State().Services = std::make_unique<ServiceController>();
-  ExitHook exitHook;
+  state.Services = std::make_unique<ServiceController>();
+  ExitHook exitHook(state);
   ui::ControlModel window(MainWindowTemplate());
-  AttachMainWindow(&window);
+  MainWindowContext context{window, state};
+  window.SetHandlerContext(&context);
   ui::RunWindow(window);
-  AttachMainWindow(nullptr);
   return 0;
 }
 
-void OnProgramExit() {
-  ProgramState& state = State();
+void OnProgramExit(ProgramState& state) {
   state.Services.reset();
-  for (Text* field : {&state.ApacheServiceName, &state.MySqlDir, &state.BundleRoot, &state.LayoutSubdir,
-                      &state.LayoutGeneration, &state.ApacheDir, &state.ApacheVersion, &state.MySqlVersion}) {
-    Text().swap(*field);
-  }
+  state.bundle = Bundle();
+  Text().swap(state.ApacheVersion);
+  Text().swap(state.MySqlVersion);
 }

@@ -10,25 +10,11 @@
 
 struct ProgramState {
   std::unique_ptr<ServiceController> Services;
-  Text ApacheServiceName;
-  Text MySqlDir;
+  // The bundle as the window has found and chosen it: root, generation,
+  // the two server directories and Apache's service name.
+  Bundle bundle;
   int32_t MySqlPrevIndex = 0;
-  Text BundleRoot;
-  Text LayoutSubdir;
-  Text LayoutGeneration;
-  Text ApacheDir;
+  // The version texts of the lists when the window opened.
   Text ApacheVersion;
   Text MySqlVersion;
-  // How BundleRoot came to be, for the diagnosis.
-  RootOrigin BundleRootOrigin = RootOrigin::None;
-  int BundleRootCandidate = -1;
 };
-
-// The one instance; its fields hold their initial values until the window loads.
-ProgramState& State();
-
-// Back to the initial values, dropping the service controller (for tests).
-void ResetProgramState();
-
-// The bundle as the window's state holds it now.
-Bundle BundleFromState();

@@ -1,12 +1,12 @@
-#include "window/controls.h"
-#include "window/main_window.h"
-#include "window/handlers/directory_rows.h"
 #include "bundle/layout.h"
-#include "window/handlers/version_lists.h"
+#include "window/controls.h"
 #include "window/handlers/admin_button.h"
+#include "window/handlers/directory_rows.h"
 #include "window/handlers/setup_buttons.h"
-#include "window/handlers/tooltips.h"
 #include "window/handlers/status_monitor.h"
+#include "window/handlers/tooltips.h"
+#include "window/handlers/version_lists.h"
+#include "window/main_window.h"
 
 namespace {
 
@@ -21,10 +21,13 @@ constexpr int kDropDownHeight = 160;
 
 ui::WindowDescription BuildTemplate() {
   ui::WindowDescription description{kMainWindowName, "Vemtra自启动器", 514, 316, {0, 136, 255}, {}, {}};
+  std::vector<const char*> generations(2);
+  generations[kGenerationFrom8Index] = GenerationName(Generation::From8);
+  generations[kGenerationBefore8Index] = GenerationName(Generation::Before8);
   // Stacking order, topmost first.
   description.controls = {
       {kAdminButton, Kind::Button, {304, 192, 102, 32}, "启动phpMyAdmin"},
-      {kGenerationList, Kind::ComboBox, {412, 77, 60, 20}, "", {kGenerationFrom8, kGenerationBefore8}, 0, kBlack, kDropDownHeight},
+      {kGenerationList, Kind::ComboBox, {412, 77, 60, 20}, "", generations, 0, kBlack, kDropDownHeight},
       {kUninstallButton, Kind::Button, {235, 192, 50, 32}, "卸载"},
       {kMySqlBox, Kind::CheckBox, {319, 40, 80, 24}, "MySQL状态", {}, -1, kBlack},
       {kApacheBox, Kind::CheckBox, {174, 40, 80, 24}, "Apache状态", {}, -1, kBlack},

@@ -114,20 +114,20 @@ wait_for_state "已停止 (1)
 "
 run 1 stop "$name"
 expect out ""
-expect err "vemtra-svc: 停止 $name 失败 (错误 1062)
+expect err "vemtra-svc: 停止 $name 失败（错误 1062）
 "
 # A start type the manager takes only for drivers, on the service while it
 # still exists: refused for the start type, with the manager's code.
 run 1 set "$name" --start-type 1
 expect out ""
-expect err "vemtra-svc: 修改 $name 的启动类型失败 (错误 87)
+expect err "vemtra-svc: 修改 $name 的启动类型失败（错误 87）
 "
 
 run 0 delete "$name"
 expect out "删除请求已接受: $name
 "
 run 1 state "$name"
-expect err "vemtra-svc: 读不到 $name 的状态 (错误 1060)
+expect err "vemtra-svc: 读不到 $name 的状态（错误 1060）
 "
 
 run 2 frobnicate

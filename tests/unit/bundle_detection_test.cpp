@@ -31,11 +31,11 @@ class BundleDetection : public MainWindowTest {
   }
 
   void ExpectLabels(const Text& root, const Text& apache, const Text& mysql) {
-    EXPECT_EQ(State().BundleRoot, root);
+    EXPECT_EQ(State().bundle.root, root);
     EXPECT_EQ(Model().Caption(kRootLabel), root);
-    EXPECT_EQ(State().ApacheDir, apache);
+    EXPECT_EQ(State().bundle.apacheDir, apache);
     EXPECT_EQ(Model().Caption(kApacheDirLabel), apache);
-    EXPECT_EQ(State().MySqlDir, mysql);
+    EXPECT_EQ(State().bundle.mySqlDir, mysql);
     EXPECT_EQ(Model().Caption(kMySqlDirLabel), mysql);
   }
 };
@@ -44,9 +44,9 @@ TEST_F(BundleDetection, LayoutFrom8AtTheFirstCandidate) {
   MakeLayoutFrom8("C:\\vemtra_pro");
   Window().Open();
   ExpectLabels("C:\\vemtra_pro", "C:\\vemtra_pro\\Extensions\\Apache2.4.39", "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
-  EXPECT_EQ(State().LayoutGeneration, "8.0后");
-  EXPECT_EQ(State().LayoutSubdir, "\\Extensions\\");
-  EXPECT_EQ(State().ApacheServiceName, "Apache2.4");
+  EXPECT_EQ(State().bundle.generation, Generation::From8);
+  EXPECT_EQ(LayoutSubdirOf(State().bundle.generation), "\\Extensions\\");
+  EXPECT_EQ(State().bundle.apacheServiceName, "Apache2.4");
   EXPECT_EQ(State().ApacheVersion, "2.4.39");
   EXPECT_EQ(State().MySqlVersion, "5.7.26");
   EXPECT_EQ(Model().SelectedIndex(kGenerationList), 0);
@@ -59,19 +59,19 @@ TEST_F(BundleDetection, LayoutFrom8AtTheFirstCandidate) {
 TEST_F(BundleDetection, NoCandidateLeavesEverythingEmpty) {
   Window().Open();
   ExpectLabels("", "", "");
-  EXPECT_EQ(State().LayoutGeneration, "");
-  EXPECT_EQ(State().ApacheServiceName, "");
+  EXPECT_EQ(State().bundle.generation, Generation::Unknown);
+  EXPECT_EQ(State().bundle.apacheServiceName, "");
   for (const char* list : {kGenerationList, kApacheVersionList, kMySqlVersionList}) EXPECT_FALSE(Model().Disabled(list));
-  EXPECT_EQ(Model().Content(kGenerationList), "8.0后");
+  EXPECT_EQ(Model().SelectedItemText(kGenerationList), "8.0后");
 }
 
 TEST_F(BundleDetection, WithoutARootTheMarkersAreProbedAtTheCurrentDriveRoot) {
   sim::SetCurrentDrive('D');
   Make("D:\\Extensions\\Apache2.4.39");
   Window().Open();
-  EXPECT_EQ(State().BundleRoot, "");
-  EXPECT_EQ(State().LayoutGeneration, "8.0后");
-  EXPECT_EQ(State().ApacheDir, "\\Extensions\\Apache2.4.39");
+  EXPECT_EQ(State().bundle.root, "");
+  EXPECT_EQ(State().bundle.generation, Generation::From8);
+  EXPECT_EQ(State().bundle.apacheDir, "\\Extensions\\Apache2.4.39");
 }
 
 struct CandidateCase {
@@ -79,39 +79,41 @@ struct CandidateCase {
   Text expectedRoot;
 };
 
-TEST_F(BundleDetection, CandidatesAreProbedInOrderAndStoredInTheirOwnSpelling) {
-  const CandidateCase cases[] = {
-      {{"C:\\vemtra_pro", "D:\\vemtra_pro"}, "C:\\vemtra_pro"},
-      {{"D:\\vemtra_pro", "C:\\vemtra"}, "D:\\vemtra_pro"},
-      {{"C:\\VEMTRA"}, "C:\\vemtra"},
-      {{"C:\\vemTra", "D:\\vemtra"}, "C:\\vemtra"},
-      {{"D:\\VemTra", "E:\\vemtra"}, "D:\\vemtra"},
-      {{"E:\\VEMTRA", "E:\\vemtra_pro"}, "E:\\vemtra"},
-      {{"E:\\Vemtra_Pro"}, "E:\\vemtra_pro"},
-  };
-  for (const CandidateCase& c : cases) {
-    TearDown();
-    SetUp();
-    for (const Text& folder : c.existing) Make(folder);
-    DetectBundleRoot();
-    EXPECT_EQ(State().BundleRoot, c.expectedRoot) << c.existing.front();
-    EXPECT_EQ(Model().Caption(kRootLabel), c.expectedRoot);
-  }
+const CandidateCase kCandidateCases[] = {
+    {{"C:\\vemtra_pro", "D:\\vemtra_pro"}, "C:\\vemtra_pro"},
+    {{"D:\\vemtra_pro", "C:\\vemtra"}, "D:\\vemtra_pro"},
+    {{"C:\\VEMTRA"}, "C:\\vemtra"},
+    {{"C:\\vemTra", "D:\\vemtra"}, "C:\\vemtra"},
+    {{"D:\\VemTra", "E:\\vemtra"}, "D:\\vemtra"},
+    {{"E:\\VEMTRA", "E:\\vemtra_pro"}, "E:\\vemtra"},
+    {{"E:\\Vemtra_Pro"}, "E:\\vemtra_pro"},
+};
+
+class CandidateRoots : public BundleDetection, public ::testing::WithParamInterface<CandidateCase> {};
+
+TEST_P(CandidateRoots, AreProbedInOrderAndStoredInTheirOwnSpelling) {
+  const CandidateCase& c = GetParam();
+  for (const Text& folder : c.existing) Make(folder);
+  DetectBundleRoot(Context());
+  EXPECT_EQ(State().bundle.root, c.expectedRoot) << c.existing.front();
+  EXPECT_EQ(Model().Caption(kRootLabel), c.expectedRoot);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CandidateRoots, ::testing::ValuesIn(kCandidateCases));
 
 TEST_F(BundleDetection, AFileNamedLikeARootIsNotARoot) {
   sim::CreateFile("C:\\vemtra_pro");
   Make("D:\\vemtra_pro");
-  DetectBundleRoot();
-  EXPECT_EQ(State().BundleRoot, "D:\\vemtra_pro");
+  DetectBundleRoot(Context());
+  EXPECT_EQ(State().bundle.root, "D:\\vemtra_pro");
 }
 
 TEST_F(BundleDetection, ARootWithBothMarkersIsTheLayoutFrom8) {
   MakeLayoutBefore8("C:\\vemtra_pro");
   MakeLayoutFrom8("C:\\vemtra_pro", {"5.7.26"});
   Window().Open();
-  EXPECT_EQ(State().LayoutGeneration, "8.0后");
-  EXPECT_EQ(State().LayoutSubdir, "\\Extensions\\");
+  EXPECT_EQ(State().bundle.generation, Generation::From8);
+  EXPECT_EQ(LayoutSubdirOf(State().bundle.generation), "\\Extensions\\");
   ExpectLabels("C:\\vemtra_pro", "C:\\vemtra_pro\\Extensions\\Apache2.4.39", "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
   EXPECT_EQ(Model().SelectedIndex(kGenerationList), 0);
   EXPECT_FALSE(Model().Disabled(kApacheVersionList));
@@ -123,8 +125,8 @@ TEST_F(BundleDetection, ARootWithBothMarkersIsTheLayoutFrom8) {
 TEST_F(BundleDetection, LayoutBefore8WithoutItsApacheFolder) {
   Make("D:\\vemtra\\DIRAvizaver\\mysql");
   Window().Open();
-  EXPECT_EQ(State().LayoutGeneration, "8.0前");
-  EXPECT_EQ(State().LayoutSubdir, "\\DIRAvizaver\\");
+  EXPECT_EQ(State().bundle.generation, Generation::Before8);
+  EXPECT_EQ(LayoutSubdirOf(State().bundle.generation), "\\DIRAvizaver\\");
   ExpectLabels("D:\\vemtra", "", "D:\\vemtra\\DIRAvizaver\\mysql");
   EXPECT_EQ(Model().SelectedIndex(kGenerationList), 1);
   EXPECT_TRUE(Model().Disabled(kApacheVersionList));
@@ -145,12 +147,12 @@ TEST_F(BundleDetection, FirstMySqlVersionInListOrderIsTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.root);
     MakeLayoutFrom8(c.root, c.versions);
-    State().BundleRoot = c.root;
-    ResolveApacheDir();
-    ResolveMySqlDir();
-    EXPECT_EQ(State().MySqlDir, c.expected);
+    State().bundle.root = c.root;
+    ResolveApacheDir(Context());
+    ResolveMySqlDir(Context());
+    EXPECT_EQ(State().bundle.mySqlDir, c.expected);
     EXPECT_EQ(Model().Caption(kMySqlDirLabel), c.expected);
-    EXPECT_EQ(Model().Content(kMySqlVersionList), "5.7.26");
+    EXPECT_EQ(Model().SelectedItemText(kMySqlVersionList), "5.7.26");
   }
 }
 
@@ -158,7 +160,7 @@ TEST_F(BundleDetection, NoneOfTheFiveMySqlFoldersEnablesTheList) {
   MakeLayoutFrom8("C:\\vemtra_pro", {"5.6.0"});
   Model().SetDisabled(kMySqlVersionList, 1);
   Window().Open();
-  EXPECT_EQ(State().MySqlDir, "");
+  EXPECT_EQ(State().bundle.mySqlDir, "");
   EXPECT_EQ(Model().Caption(kMySqlDirLabel), "");
   EXPECT_FALSE(Model().Disabled(kMySqlVersionList));
 }
@@ -174,7 +176,7 @@ TEST_F(BundleDetection, BrowsingFromTheOldLayoutToTheNewOne) {
   ASSERT_TRUE(Window().Click(kBrowseRootButton));
   EXPECT_EQ(sim::FolderPrompts().back(), "选择Vemtra安装位置");
   ExpectLabels("E:\\web", "E:\\web\\Extensions\\Apache2.4.39", "E:\\web\\Extensions\\mysql5.7.26");
-  EXPECT_EQ(State().LayoutGeneration, "8.0后");
+  EXPECT_EQ(State().bundle.generation, Generation::From8);
   EXPECT_FALSE(Model().Disabled(kApacheVersionList));
   EXPECT_TRUE(Model().Disabled(kMySqlVersionList));  // a MySQL folder was found: left as it was
 }
@@ -185,13 +187,13 @@ TEST_F(BundleDetection, BrowsingToARootWithoutMarkersKeepsTheOldLayout) {
   Window().Open();
   sim::QueueFolderChoice("E:\\elsewhere");
   Window().Click(kBrowseRootButton);
-  EXPECT_EQ(State().BundleRoot, "E:\\elsewhere");
-  EXPECT_EQ(State().ApacheDir, "D:\\vemtra\\DIRAvizaver\\Apache");
+  EXPECT_EQ(State().bundle.root, "E:\\elsewhere");
+  EXPECT_EQ(State().bundle.apacheDir, "D:\\vemtra\\DIRAvizaver\\Apache");
   EXPECT_EQ(Model().Caption(kApacheDirLabel), "D:\\vemtra\\DIRAvizaver\\Apache");
-  EXPECT_EQ(State().LayoutGeneration, "8.0前");
-  EXPECT_EQ(State().ApacheServiceName, "Apache2.4");
+  EXPECT_EQ(State().bundle.generation, Generation::Before8);
+  EXPECT_EQ(State().bundle.apacheServiceName, "Apache2.4");
   // MySQL is looked for under the new root with the old generation.
-  EXPECT_EQ(State().MySqlDir, "");
+  EXPECT_EQ(State().bundle.mySqlDir, "");
   EXPECT_EQ(Model().Caption(kMySqlDirLabel), "");
 }
 
@@ -199,10 +201,10 @@ TEST_F(BundleDetection, ACancelledChooserEmptiesTheRoot) {
   MakeLayoutFrom8("C:\\vemtra_pro");
   Window().Open();
   Window().Click(kBrowseRootButton);  // nothing scripted: the chooser is cancelled
-  EXPECT_EQ(State().BundleRoot, "");
+  EXPECT_EQ(State().bundle.root, "");
   EXPECT_EQ(Model().Caption(kRootLabel), "");
-  EXPECT_EQ(State().ApacheDir, "C:\\vemtra_pro\\Extensions\\Apache2.4.39");  // no marker at "\"
-  EXPECT_EQ(State().MySqlDir, "");  // "\Extensions\mysql..." does not exist on C:
+  EXPECT_EQ(State().bundle.apacheDir, "C:\\vemtra_pro\\Extensions\\Apache2.4.39");  // no marker at "\"
+  EXPECT_EQ(State().bundle.mySqlDir, "");  // "\Extensions\mysql..." does not exist on C:
 }
 
 TEST_F(BundleDetection, ADriveRootGivesDoubledSeparators) {
@@ -222,7 +224,7 @@ TEST_F(BundleDetection, BrowsingForApacheAndMySqlFolders) {
   Window().Click(kBrowseApacheButton);
   EXPECT_EQ(sim::FolderPrompts().back(), "选择Apache安装位置");
   EXPECT_EQ(Model().Caption(kApacheDirLabel), "E:\\apache");
-  EXPECT_EQ(State().ApacheDir, "");  // only the label shows the choice
+  EXPECT_EQ(State().bundle.apacheDir, "");  // only the label shows the choice
 
   sim::QueueFolderChoice("E:\\db");
   Window().Click(kBrowseMySqlButton);
@@ -232,14 +234,14 @@ TEST_F(BundleDetection, BrowsingForApacheAndMySqlFolders) {
   // With a bundle found, the derivation that follows each choice writes
   // its own result.
   MakeLayoutFrom8("C:\\vemtra_pro");
-  DetectBundleRoot();
+  DetectBundleRoot(Context());
   sim::QueueFolderChoice("E:\\apache");
   Window().Click(kBrowseApacheButton);
   EXPECT_EQ(Model().Caption(kApacheDirLabel), "C:\\vemtra_pro\\Extensions\\Apache2.4.39");
   sim::QueueFolderChoice("E:\\db");
   Window().Click(kBrowseMySqlButton);
   EXPECT_EQ(Model().Caption(kMySqlDirLabel), "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
-  EXPECT_EQ(State().MySqlDir, "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
+  EXPECT_EQ(State().bundle.mySqlDir, "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
 }
 
 }  // namespace

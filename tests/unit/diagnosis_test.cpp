@@ -95,7 +95,7 @@ const std::vector<DiagnosisCase>& Cases() {
        Severity::Problem, {{"root", kRoot}}},
       {"LayoutFound", MakeBundle, Detected, Part::Bundle, "bundle-layout", Severity::Ok,
        {{"generation", "8.0后"}, {"path", kRoot + "\\Extensions"}}},
-      {"LayoutChosenAgainstTheFolders", MakeBundle, [] { return BundleChoice{{}, Text("8.0前"), {}}; }, Part::Bundle,
+      {"LayoutChosenAgainstTheFolders", MakeBundle, [] { return BundleChoice{{}, Generation::Before8, {}}; }, Part::Bundle,
        "bundle-layout-chosen", Severity::Warning, {{"expected", kRoot + "\\DIRAvizaver"}}},
       {"ApacheFolderMissing", [] { MakeBundle(); std::filesystem::remove_all(*sim::FindHostPath(kApacheDir)); },
        Detected, Part::Bundle, "bundle-apache-missing", Severity::Problem, {{"expected", kApacheDir}}},

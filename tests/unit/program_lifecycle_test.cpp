@@ -24,6 +24,10 @@ class ProgramLifecycle : public SimulatedMachine {
     SimulatedMachine::TearDown();
   }
 
+  ProgramState& State() { return state_; }
+
+  ProgramState state_;
+
   // Runs the program with `script` standing for the user. Assertions inside
   // the script count only if it runs: the test fails when it does not.
   int StartProgramWith(const std::function<void(sim::HeadlessWindow&)>& script) {
@@ -32,7 +36,7 @@ class ProgramLifecycle : public SimulatedMachine {
       ran = true;
       script(window);
     });
-    const int code = ProgramStart();
+    const int code = RunMainWindow(state_);
     EXPECT_TRUE(ran) << "the window never ran its script";
     return code;
   }
@@ -50,9 +54,8 @@ TEST_F(ProgramLifecycle, RunsTheWindowAndReleasesEverythingAtExit) {
   sim::CreateDirectories("C:\\vemtra_pro\\Extensions\\Apache2.4.39");
   const int code = StartProgramWith([&](sim::HeadlessWindow& window) {
     ASSERT_NE(State().Services, nullptr);
-    EXPECT_EQ(&window.Model(), &MainWindow());
     EXPECT_EQ(window.Model().Period(kStatusTimer), 1000);  // the created event has run
-    EXPECT_EQ(State().BundleRoot, "C:\\vemtra_pro");
+    EXPECT_EQ(State().bundle.root, "C:\\vemtra_pro");
     EXPECT_EQ(State().ApacheVersion, "2.4.39");
     window.RunFor(1000);
     EXPECT_EQ(window.TicksRaised(), 1);
@@ -61,17 +64,19 @@ TEST_F(ProgramLifecycle, RunsTheWindowAndReleasesEverythingAtExit) {
 
   ProgramState& state = State();
   EXPECT_EQ(state.Services, nullptr);
-  for (const Text* field : {&state.ApacheServiceName, &state.MySqlDir, &state.BundleRoot, &state.LayoutSubdir,
-                            &state.LayoutGeneration, &state.ApacheDir, &state.ApacheVersion, &state.MySqlVersion}) {
+  const Bundle& bundle = state.bundle;
+  for (const Text* field : std::initializer_list<const Text*>{&bundle.apacheServiceName, &bundle.mySqlDir, &bundle.root, &bundle.apacheDir,
+                            &state.ApacheVersion, &state.MySqlVersion}) {
     EXPECT_TRUE(field->empty());
   }
+  EXPECT_EQ(bundle.generation, Generation::Unknown);
   EXPECT_EQ(sim::OpenHandleCount(), 0);
 }
 
 TEST_F(ProgramLifecycle, ClosedRightAwayWithoutABundle) {
   EXPECT_EQ(StartProgramWith([](sim::HeadlessWindow&) {}), 0);
   EXPECT_EQ(State().Services, nullptr);
-  EXPECT_TRUE(State().BundleRoot.empty());
+  EXPECT_TRUE(State().bundle.root.empty());
   EXPECT_EQ(State().MySqlPrevIndex, 0);
 }
 
@@ -85,7 +90,7 @@ TEST_F(ProgramLifecycle, EndingTheProgramLeavesRunningServicesRunning) {
   for (const sim::Request& request : sim::Requests()) EXPECT_EQ(request.what, "start") << request.service;
 
   // A new start of the program shows both running at its first tick.
-  ResetProgramState();
+  state_ = ProgramState();
   StartProgramWith([](sim::HeadlessWindow& window) {
     window.RunFor(1000);
     EXPECT_EQ(window.Model().Checked(kApacheBox), 1);
@@ -96,7 +101,7 @@ TEST_F(ProgramLifecycle, EndingTheProgramLeavesRunningServicesRunning) {
 
 TEST_F(ProgramLifecycle, PreviousIndexStaysZeroUntilTheListOpens) {
   sim::CreateDirectories("C:\\vemtra_pro\\Extensions\\mysql5.7.26");
-  StartProgramWith([](sim::HeadlessWindow& window) {
+  StartProgramWith([this](sim::HeadlessWindow& window) {
     window.Pick(kMySqlVersionList, 2);  // from the keyboard, the list never opened
     EXPECT_EQ(State().MySqlPrevIndex, 0);
     window.OpenList(kMySqlVersionList);

@@ -56,7 +56,7 @@ class ServiceFlows : public MainWindowTest {
 
   void OpenWindow() {
     Window().Open();
-    ASSERT_EQ(State().LayoutGeneration, "8.0后");
+    ASSERT_EQ(State().bundle.generation, Generation::From8);
   }
 
   static int Count(const Text& service, const Text& what) {
@@ -207,8 +207,8 @@ TEST_F(ServiceFlows, AFailingInstallerLeavesTheServiceMissing) {
 TEST_F(ServiceFlows, NoLayoutInstallsOnlyMySql) {
   BothServersInstallable();
   Window().Open();
-  State().LayoutGeneration.clear();
-  State().ApacheServiceName.clear();
+  State().bundle.generation = Generation::Unknown;
+  State().bundle.apacheServiceName.clear();
   Window().Click(kAutoStartButton);
   ASSERT_EQ(sim::ProgramRuns().size(), 1u);
   EXPECT_NE(sim::ProgramRuns()[0].commandLine.find("mysqld.exe"), Text::npos);
@@ -220,7 +220,7 @@ TEST_F(ServiceFlows, NoLayoutInstallsOnlyMySql) {
 TEST_F(ServiceFlows, AGenerationPickedLaterRunsTheApacheInstallerUnderAnEmptyName) {
   BothServersInstallable();
   Window().Open();
-  State().ApacheServiceName.clear();  // no layout was found at start
+  State().bundle.apacheServiceName.clear();  // no layout was found at start
   Window().Click(kAutoStartButton);
   EXPECT_EQ(sim::ProgramRuns().size(), 2u);  // Exists("") is false
   EXPECT_TRUE(ServiceController().Exists("Apache2.4"));
@@ -233,8 +233,8 @@ TEST_F(ServiceFlows, AnEmptyDirectoryRunsNoInstaller) {
   sim::RegisterProgram("C:\\bin\\httpd.exe", [](const Text&) { ADD_FAILURE() << "ran the drive root's httpd.exe"; });
   sim::RegisterProgram("C:\\bin\\mysqld.exe", [](const Text&) { ADD_FAILURE() << "ran the drive root's mysqld.exe"; });
   OpenWindow();
-  State().ApacheDir.clear();
-  State().MySqlDir.clear();
+  State().bundle.apacheDir.clear();
+  State().bundle.mySqlDir.clear();
   Window().Click(kAutoStartButton);
   EXPECT_TRUE(sim::CommandLinesTried().empty());
   // The rest of the flow still runs: each missing service gets its start requests.
@@ -310,7 +310,7 @@ TEST_F(ServiceFlows, RemovalWithoutAnApacheNameSaysApacheIsNotInstalled) {
   slowStop.stopDelayMs = 3000;
   BothRunning({}, slowStop);
   OpenWindow();
-  State().ApacheServiceName.clear();
+  State().bundle.apacheServiceName.clear();
   sim::QueueMessageAnswer(kAnswerOk);
   Window().Click(kUninstallButton);
   EXPECT_EQ(Status(), "Apache服务未安装");
@@ -386,37 +386,40 @@ TEST_F(ServiceFlows, InstalledTextIsReplacedAtTheNextDecisiveTick) {
 }
 
 struct LauncherCase {
-  const char* generation;
+  Generation generation;
   bool apacheChecked;
   bool mysqlChecked;
   const char* expectedUrl;  // nullptr: nothing opens
 };
 
-TEST_F(ServiceFlows, TheAdminPageDependsOnGenerationAndBothBoxes) {
-  const LauncherCase cases[] = {
-      {"8.0后", true, true, "http://localhost/phpMyAdmin4.8.5/"},
-      {"8.0前", true, true, "http://localhost/phpMyAdmin/"},
-      {"", true, true, nullptr},
-      {"8.0后", false, true, nullptr},
-      {"8.0后", true, false, nullptr},
-      {"8.0前", false, false, nullptr},
-  };
-  for (const LauncherCase& c : cases) {
-    TearDown();
-    SetUp();
-    Window().Open();
-    State().LayoutGeneration = c.generation;
-    Model().SetChecked(kApacheBox, c.apacheChecked);
-    Model().SetChecked(kMySqlBox, c.mysqlChecked);
-    Model().Raise(kAdminButton, ui::Event::Clicked);
-    if (c.expectedUrl) {
-      ASSERT_EQ(sim::OpenedUrls().size(), 1u) << c.generation;
-      EXPECT_EQ(sim::OpenedUrls()[0], c.expectedUrl);
-    } else {
-      EXPECT_TRUE(sim::OpenedUrls().empty()) << c.generation << c.apacheChecked << c.mysqlChecked;
-    }
+const LauncherCase kLauncherCases[] = {
+    {Generation::From8, true, true, "http://localhost/phpMyAdmin4.8.5/"},
+    {Generation::Before8, true, true, "http://localhost/phpMyAdmin/"},
+    {Generation::Unknown, true, true, nullptr},
+    {Generation::From8, false, true, nullptr},
+    {Generation::From8, true, false, nullptr},
+    {Generation::Before8, false, false, nullptr},
+};
+
+class AdminLauncher : public ServiceFlows, public ::testing::WithParamInterface<LauncherCase> {};
+
+TEST_P(AdminLauncher, TheAdminPageDependsOnGenerationAndBothBoxes) {
+  const LauncherCase& c = GetParam();
+  const char* generation = GenerationName(c.generation);
+  Window().Open();
+  State().bundle.generation = c.generation;
+  Model().SetChecked(kApacheBox, c.apacheChecked);
+  Model().SetChecked(kMySqlBox, c.mysqlChecked);
+  Model().Raise(kAdminButton, ui::Event::Clicked);
+  if (c.expectedUrl) {
+    ASSERT_EQ(sim::OpenedUrls().size(), 1u) << generation;
+    EXPECT_EQ(sim::OpenedUrls()[0], c.expectedUrl);
+  } else {
+    EXPECT_TRUE(sim::OpenedUrls().empty()) << generation << c.apacheChecked << c.mysqlChecked;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdminLauncher, ::testing::ValuesIn(kLauncherCases));
 
 TEST_F(ServiceFlows, TheAdminButtonWorksOnlyAfterATickFindsBothRunning) {
   BothRegistered();

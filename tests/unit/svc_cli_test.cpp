@@ -228,21 +228,21 @@ TEST_F(ServiceCli, ControlCommandsReportTheLibrarysResult) {
   };
   const Step steps[] = {
       {{"state", "Web"}, 0, "已停止 (1)\n", ""},
-      {{"stop", "Web"}, 1, "", "vemtra-svc: 停止 Web 失败 (错误 1062)\n"},
+      {{"stop", "Web"}, 1, "", "vemtra-svc: 停止 Web 失败（错误 1062）\n"},
       {{"start", "Web"}, 0, "启动请求已接受: Web\n", ""},
       {{"state", "Web"}, 0, "正运行 (4)\n", ""},
-      {{"start", "Web"}, 1, "", "vemtra-svc: 启动 Web 失败 (错误 1056)\n"},
+      {{"start", "Web"}, 1, "", "vemtra-svc: 启动 Web 失败（错误 1056）\n"},
       {{"pause", "Web"}, 0, "暂停请求已接受: Web\n", ""},
       {{"state", "Web"}, 0, "已暂停 (7)\n", ""},
       {{"resume", "Web"}, 0, "继续请求已接受: Web\n", ""},
       {{"restart", "Web"}, 0, "重启请求已接受: Web\n", ""},
       {{"state", "web"}, 0, "正运行 (4)\n", ""},
       {{"keyname", "网页"}, 0, "Web\n", ""},
-      {{"keyname", "Web"}, 1, "", "vemtra-svc: 找不到显示名称为 Web 的服务 (错误 1060)\n"},
+      {{"keyname", "Web"}, 1, "", "vemtra-svc: 找不到显示名称为 Web 的服务（错误 1060）\n"},
       {{"delete", "Web"}, 0, "删除请求已接受: Web\n", ""},
-      {{"delete", "Web"}, 1, "", "vemtra-svc: 删除 Web 失败 (错误 1072)\n"},
+      {{"delete", "Web"}, 1, "", "vemtra-svc: 删除 Web 失败（错误 1072）\n"},
       {{"stop", "Web"}, 0, "停止请求已接受: Web\n", ""},
-      {{"state", "Web"}, 1, "", "vemtra-svc: 读不到 Web 的状态 (错误 1060)\n"},
+      {{"state", "Web"}, 1, "", "vemtra-svc: 读不到 Web 的状态（错误 1060）\n"},
       {{"show", "Web"}, 1, "", "vemtra-svc: 找不到服务 Web (服务名区分大小写)\n"},
   };
   for (const Step& step : steps) {
@@ -283,7 +283,7 @@ TEST_F(ServiceCli, SetChangesEachSettingAndRefusesBadStartTypes) {
     SCOPED_TRACE(refused);
     CliRun run = Run({"set", "Conf", "--start-type", refused});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, "vemtra-svc: 修改 Conf 的启动类型失败 (错误 87)\n");
+    EXPECT_EQ(run.err, "vemtra-svc: 修改 Conf 的启动类型失败（错误 87）\n");
   }
   for (const char* accepted : {"2", "4", "3"}) {
     SCOPED_TRACE(accepted);
@@ -300,7 +300,7 @@ TEST_F(ServiceCli, SetChangesEachSettingAndRefusesBadStartTypes) {
   EXPECT_EQ(sim::FindService("Conf")->binaryPath, std::string(kProgram) + " -n");
   EXPECT_EQ(Run({"set", "Conf", "--description", ""}).code, 0);  // leaves it
   EXPECT_EQ(sim::FindService("Conf")->description, "新说明");
-  EXPECT_EQ(Run({"set", "Missing", "--description", "x"}).err, "vemtra-svc: 修改 Missing 的描述失败 (错误 1060)\n");
+  EXPECT_EQ(Run({"set", "Missing", "--description", "x"}).err, "vemtra-svc: 修改 Missing 的描述失败（错误 1060）\n");
 }
 
 TEST_F(ServiceCli, StopDependentsStopsThemAndNeedsAnExistingService) {
@@ -317,7 +317,7 @@ TEST_F(ServiceCli, StopDependentsStopsThemAndNeedsAnExistingService) {
 
   CliRun missing = Run({"stop-dependents", "Nope"});
   EXPECT_EQ(missing.code, 1);
-  EXPECT_EQ(missing.err, "vemtra-svc: 找不到服务 Nope (错误 1060)\n");
+  EXPECT_EQ(missing.err, "vemtra-svc: 找不到服务 Nope（错误 1060）\n");
   EXPECT_EQ(Run({"deps", "Nope"}).code, 1);
 }
 

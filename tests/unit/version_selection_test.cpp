@@ -33,7 +33,7 @@ TEST_F(VersionSelection, RebuildsTheDirectoryAGenerationSwitchWrote) {
   ASSERT_EQ(Model().Caption(kMySqlDirLabel), "D:\\vemtra_pro\\Extensions\\MySQL5.7.26");
 
   ChooseMySql(kIndex5_5_29);
-  EXPECT_EQ(State().MySqlDir, "D:\\vemtra_pro\\Extensions\\MySQL5.5.29");
+  EXPECT_EQ(State().bundle.mySqlDir, "D:\\vemtra_pro\\Extensions\\MySQL5.5.29");
   EXPECT_EQ(Model().Caption(kMySqlDirLabel), "D:\\vemtra_pro\\Extensions\\MySQL5.5.29");
   EXPECT_EQ(Model().Caption(kStatusLine), "当前MySQL版本:5.5.29");
 }
@@ -43,9 +43,9 @@ TEST_F(VersionSelection, AMissingVersionTakesTheChoiceBack) {
   Window().Open();
   ChooseMySql(kIndex8_0_12);
   EXPECT_EQ(Model().SelectedIndex(kMySqlVersionList), kIndex5_7_26);  // as it was when it opened
-  EXPECT_EQ(Model().Content(kMySqlVersionList), "5.7.26");
+  EXPECT_EQ(Model().SelectedItemText(kMySqlVersionList), "5.7.26");
   EXPECT_EQ(Model().Caption(kStatusLine), "选择版本不存在");
-  EXPECT_EQ(State().MySqlDir, "D:\\vemtra_pro\\Extensions\\mysql5.7.26");
+  EXPECT_EQ(State().bundle.mySqlDir, "D:\\vemtra_pro\\Extensions\\mysql5.7.26");
   EXPECT_EQ(Model().Caption(kMySqlDirLabel), "D:\\vemtra_pro\\Extensions\\mysql5.7.26");
 }
 
@@ -55,7 +55,7 @@ TEST_F(VersionSelection, WorksOnTheLowerCaseFolderThatDetectionWrites) {
   Window().Open();
   ASSERT_EQ(Model().Caption(kMySqlDirLabel), "C:\\vemtra_pro\\Extensions\\mysql5.5.29");  // first in list order
   ChooseMySql(kIndex5_7_26);
-  EXPECT_EQ(State().MySqlDir, "C:\\vemtra_pro\\Extensions\\MySQL5.7.26");
+  EXPECT_EQ(State().bundle.mySqlDir, "C:\\vemtra_pro\\Extensions\\MySQL5.7.26");
   EXPECT_EQ(Model().Caption(kStatusLine), "当前MySQL版本:5.7.26");
 }
 
@@ -65,45 +65,47 @@ struct RebuildCase {
   const char* expectedDir;  // nullptr: the choice is taken back
 };
 
-TEST_F(VersionSelection, TheHeadIsWhatStandsBeforeTheFirstMySqlFolderName) {
-  // Chosen version: 5.5.29.
-  const RebuildCase cases[] = {
-      {"E:\\db\\MySQL5.7.26", "E:\\db\\MySQL5.5.29", "E:\\db\\MySQL5.5.29"},
-      {"D:\\MySQL\\Extensions\\MySQL5.7.26", "D:\\MySQL5.5.29", "D:\\MySQL5.5.29"},
-      {"", "C:\\MySQL5.5.29", "\\MySQL5.5.29"},  // the root of the current drive
-      {"", nullptr, nullptr},
-      {"E:\\db\\mariadb", nullptr, nullptr},  // no "\MySQL" at all: "\MySQL5.5.29"
-      {"\\MySQL5.7.26", nullptr, nullptr},
-      // 運 ends in 0x5C: the "\MySQL" after it is not a folder name.
-      {"D:\\x運MySQL\\Extensions\\MySQL5.7.26", "D:\\x運MySQL\\Extensions\\MySQL5.5.29",
-       "D:\\x運MySQL\\Extensions\\MySQL5.5.29"},
-  };
-  for (const RebuildCase& c : cases) {
-    TearDown();
-    SetUp();
-    if (c.existing) Make(c.existing);
-    Window().Open();
-    Model().SetCaption(kMySqlDirLabel, c.label);
-    State().MySqlDir = "before";
-    ChooseMySql(kIndex5_5_29);
-    if (c.expectedDir) {
-      EXPECT_EQ(State().MySqlDir, c.expectedDir) << c.label;
-      EXPECT_EQ(Model().Caption(kMySqlDirLabel), c.expectedDir) << c.label;
-      EXPECT_EQ(Model().Caption(kStatusLine), "当前MySQL版本:5.5.29");
-    } else {
-      EXPECT_EQ(State().MySqlDir, "before") << c.label;
-      EXPECT_EQ(Model().Caption(kMySqlDirLabel), c.label);
-      EXPECT_EQ(Model().Caption(kStatusLine), "选择版本不存在") << c.label;
-      EXPECT_EQ(Model().SelectedIndex(kMySqlVersionList), kIndex5_7_26);
-    }
+// Chosen version: 5.5.29.
+const RebuildCase kRebuildCases[] = {
+    {"E:\\db\\MySQL5.7.26", "E:\\db\\MySQL5.5.29", "E:\\db\\MySQL5.5.29"},
+    {"D:\\MySQL\\Extensions\\MySQL5.7.26", "D:\\MySQL5.5.29", "D:\\MySQL5.5.29"},
+    {"", "C:\\MySQL5.5.29", "\\MySQL5.5.29"},  // the root of the current drive
+    {"", nullptr, nullptr},
+    {"E:\\db\\mariadb", nullptr, nullptr},  // no "\MySQL" at all: "\MySQL5.5.29"
+    {"\\MySQL5.7.26", nullptr, nullptr},
+    // 運 ends in 0x5C: the "\MySQL" after it is not a folder name.
+    {"D:\\x運MySQL\\Extensions\\MySQL5.7.26", "D:\\x運MySQL\\Extensions\\MySQL5.5.29",
+     "D:\\x運MySQL\\Extensions\\MySQL5.5.29"},
+};
+
+class MySqlDirRebuild : public VersionSelection, public ::testing::WithParamInterface<RebuildCase> {};
+
+TEST_P(MySqlDirRebuild, TheHeadIsWhatStandsBeforeTheFirstMySqlFolderName) {
+  const RebuildCase& c = GetParam();
+  if (c.existing) Make(c.existing);
+  Window().Open();
+  Model().SetCaption(kMySqlDirLabel, c.label);
+  State().bundle.mySqlDir = "before";
+  ChooseMySql(kIndex5_5_29);
+  if (c.expectedDir) {
+    EXPECT_EQ(State().bundle.mySqlDir, c.expectedDir) << c.label;
+    EXPECT_EQ(Model().Caption(kMySqlDirLabel), c.expectedDir) << c.label;
+    EXPECT_EQ(Model().Caption(kStatusLine), "当前MySQL版本:5.5.29");
+  } else {
+    EXPECT_EQ(State().bundle.mySqlDir, "before") << c.label;
+    EXPECT_EQ(Model().Caption(kMySqlDirLabel), c.label);
+    EXPECT_EQ(Model().Caption(kStatusLine), "选择版本不存在") << c.label;
+    EXPECT_EQ(Model().SelectedIndex(kMySqlVersionList), kIndex5_7_26);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MySqlDirRebuild, ::testing::ValuesIn(kRebuildCases));
 
 TEST_F(VersionSelection, AKeyboardChoiceBeforeTheListEverOpenedGoesBackToTheFirstItem) {
   Window().Open();
   ASSERT_TRUE(Window().Pick(kMySqlVersionList, kIndex8_0_12));
   EXPECT_EQ(Model().SelectedIndex(kMySqlVersionList), 0);
-  EXPECT_EQ(Model().Content(kMySqlVersionList), "5.0.96");
+  EXPECT_EQ(Model().SelectedItemText(kMySqlVersionList), "5.0.96");
   EXPECT_EQ(Model().Caption(kStatusLine), "选择版本不存在");
 }
 
@@ -116,9 +118,9 @@ TEST_F(VersionSelection, SwitchingBackToFrom8UsesTheVersionsCapturedAtStart) {
   ASSERT_EQ(Model().Caption(kStatusLine), "当前MySQL版本:5.5.29");
   Window().Pick(kGenerationList, 1);
   Window().Pick(kGenerationList, 0);
-  EXPECT_EQ(State().MySqlDir, "C:\\vemtra_pro\\Extensions\\MySQL5.7.26");
-  EXPECT_EQ(State().ApacheDir, "C:\\vemtra_pro\\Extensions\\Apache2.4.39");
-  EXPECT_EQ(Model().Content(kMySqlVersionList), "5.5.29");  // the list keeps the user's choice
+  EXPECT_EQ(State().bundle.mySqlDir, "C:\\vemtra_pro\\Extensions\\MySQL5.7.26");
+  EXPECT_EQ(State().bundle.apacheDir, "C:\\vemtra_pro\\Extensions\\Apache2.4.39");
+  EXPECT_EQ(Model().SelectedItemText(kMySqlVersionList), "5.5.29");  // the list keeps the user's choice
 }
 
 TEST_F(VersionSelection, SwitchingToBefore8) {
@@ -126,12 +128,12 @@ TEST_F(VersionSelection, SwitchingToBefore8) {
   Make("D:\\vemtra\\DIRAvizaver\\mysql");
   Make("D:\\vemtra\\Extensions");
   Window().Open();
-  ASSERT_EQ(State().LayoutGeneration, "8.0后");
+  ASSERT_EQ(State().bundle.generation, Generation::From8);
   Window().Pick(kGenerationList, 1);
-  EXPECT_EQ(State().LayoutGeneration, "8.0前");
-  EXPECT_EQ(State().LayoutSubdir, "\\DIRAvizaver\\");
-  EXPECT_EQ(State().ApacheDir, "D:\\vemtra\\DIRAvizaver\\Apache");
-  EXPECT_EQ(State().MySqlDir, "D:\\vemtra\\DIRAvizaver\\MySQL");
+  EXPECT_EQ(State().bundle.generation, Generation::Before8);
+  EXPECT_EQ(LayoutSubdirOf(State().bundle.generation), "\\DIRAvizaver\\");
+  EXPECT_EQ(State().bundle.apacheDir, "D:\\vemtra\\DIRAvizaver\\Apache");
+  EXPECT_EQ(State().bundle.mySqlDir, "D:\\vemtra\\DIRAvizaver\\MySQL");
   EXPECT_EQ(Model().Caption(kMySqlDirLabel), "D:\\vemtra\\DIRAvizaver\\MySQL");
   EXPECT_TRUE(Model().Disabled(kApacheVersionList));
   EXPECT_TRUE(Model().Disabled(kMySqlVersionList));
@@ -144,24 +146,24 @@ TEST_F(VersionSelection, SwitchingToFrom8ForARootOfTheOldLayout) {
   Window().Open();
   ASSERT_TRUE(Model().Disabled(kMySqlVersionList));
   Window().Pick(kGenerationList, 0);
-  EXPECT_EQ(State().LayoutGeneration, "8.0后");
-  EXPECT_EQ(State().ApacheDir, "");
-  EXPECT_EQ(State().MySqlDir, "");
+  EXPECT_EQ(State().bundle.generation, Generation::From8);
+  EXPECT_EQ(State().bundle.apacheDir, "");
+  EXPECT_EQ(State().bundle.mySqlDir, "");
   EXPECT_EQ(Model().Caption(kApacheDirLabel), "");
   EXPECT_EQ(Model().Caption(kMySqlDirLabel), "");
   EXPECT_FALSE(Model().Disabled(kApacheVersionList));
   EXPECT_FALSE(Model().Disabled(kMySqlVersionList));
-  EXPECT_EQ(State().BundleRoot, "D:\\vemtra");
+  EXPECT_EQ(State().bundle.root, "D:\\vemtra");
 }
 
 TEST_F(VersionSelection, SwitchingWithoutAnyLayoutFound) {
   Window().Open();
-  ASSERT_EQ(State().LayoutGeneration, "");
+  ASSERT_EQ(State().bundle.generation, Generation::Unknown);
   Make("C:\\DIRAvizaver\\Apache");  // appears at the root of the current drive later
   Window().Pick(kGenerationList, 1);
-  EXPECT_EQ(State().LayoutGeneration, "8.0前");
-  EXPECT_EQ(State().ApacheDir, "\\DIRAvizaver\\Apache");  // built on the empty root
-  EXPECT_EQ(State().ApacheServiceName, "");
+  EXPECT_EQ(State().bundle.generation, Generation::Before8);
+  EXPECT_EQ(State().bundle.apacheDir, "\\DIRAvizaver\\Apache");  // built on the empty root
+  EXPECT_EQ(State().bundle.apacheServiceName, "");
 }
 
 }  // namespace

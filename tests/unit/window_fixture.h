@@ -1,5 +1,6 @@
 // The main window open on a headless view of a fresh simulated machine
-// (simulated_machine.h), with the program state at its initial values.
+// (simulated_machine.h), with the program state at its initial values and
+// the handlers' context pointing at both.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include "platform/sim/headless_window.h"
 #include "simulated_machine.h"
 #include "window/controls.h"
+#include "window/handler_context.h"
 #include "window/main_window.h"
 #include "window/program_state.h"
 
@@ -14,24 +16,28 @@ class MainWindowTest : public SimulatedMachine {
  protected:
   void SetUp() override {
     SimulatedMachine::SetUp();
-    ResetProgramState();
-    State().Services = std::make_unique<ServiceController>();
+    state_.Services = std::make_unique<ServiceController>();
     model_ = std::make_unique<ui::ControlModel>(MainWindowTemplate());
-    AttachMainWindow(model_.get());
+    context_ = std::make_unique<MainWindowContext>(MainWindowContext{*model_, state_});
+    model_->SetHandlerContext(context_.get());
     window_ = std::make_unique<sim::HeadlessWindow>(*model_);
   }
 
   void TearDown() override {
     window_.reset();
-    AttachMainWindow(nullptr);
+    context_.reset();
     model_.reset();
-    ResetProgramState();
+    state_ = ProgramState();
     SimulatedMachine::TearDown();
   }
 
   ui::ControlModel& Model() { return *model_; }
   sim::HeadlessWindow& Window() { return *window_; }
+  ProgramState& State() { return state_; }
+  MainWindowContext& Context() { return *context_; }
 
+  ProgramState state_;
   std::unique_ptr<ui::ControlModel> model_;
+  std::unique_ptr<MainWindowContext> context_;
   std::unique_ptr<sim::HeadlessWindow> window_;
 };

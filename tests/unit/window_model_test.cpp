@@ -30,9 +30,9 @@ TEST_F(MainWindowOpening, ControlsStartAsTheTemplateSetsThem) {
   for (const char* control : {kBrowseApacheButton, kBrowseMySqlButton, kAutoStartButton, kBrowseRootButton, kAdminButton, kUninstallButton, kGenerationList, kApacheVersionList, kMySqlVersionList}) {
     EXPECT_FALSE(model.Disabled(control)) << control;
   }
-  EXPECT_EQ(model.Content(kGenerationList), "8.0后");
-  EXPECT_EQ(model.Content(kApacheVersionList), "2.4.39");
-  EXPECT_EQ(model.Content(kMySqlVersionList), "5.7.26");
+  EXPECT_EQ(model.SelectedItemText(kGenerationList), "8.0后");
+  EXPECT_EQ(model.SelectedItemText(kApacheVersionList), "2.4.39");
+  EXPECT_EQ(model.SelectedItemText(kMySqlVersionList), "5.7.26");
   for (const char* label : {kApacheDirLabel, kMySqlDirLabel, kRootLabel, kStatusLine}) EXPECT_EQ(model.Caption(label), "") << label;
   EXPECT_EQ(model.Caption(kRootHeading), "Vemtra  目录");
   EXPECT_EQ(model.Caption(kMySqlHeading), "MySQL 目录");
@@ -65,8 +65,8 @@ TEST_F(MainWindowOpening, TemplateHasTheControlsInStackingOrderWithoutOverlap) {
 using PropertyWrites = MainWindowTest;
 
 TEST_F(PropertyWrites, CheckedFromCodeRaisesNoClick) {
-  State().ApacheServiceName = "Apache2.4";
-  Model().SetChecked(kApacheBox, 1);
+  State().bundle.apacheServiceName = "Apache2.4";
+  Model().SetChecked(kApacheBox, true);
   EXPECT_EQ(Model().Checked(kApacheBox), 1);
   EXPECT_TRUE(sim::Requests().empty());
   EXPECT_EQ(Model().Caption(kStatusLine), "");
@@ -82,12 +82,12 @@ TEST_F(PropertyWrites, SelectedIndexIsClampedAndRaisesNoEvent) {
   for (const Case& c : cases) {
     Model().SetSelectedIndex(kMySqlVersionList, c.written);
     EXPECT_EQ(Model().SelectedIndex(kMySqlVersionList), c.selected) << c.written;
-    EXPECT_EQ(Model().Content(kMySqlVersionList), c.content) << c.written;
+    EXPECT_EQ(Model().SelectedItemText(kMySqlVersionList), c.content) << c.written;
   }
   EXPECT_EQ(Model().Caption(kStatusLine), "");  // OnMySqlVersionSelected never ran
 
   Model().SetSelectedIndex(kGenerationList, 1);
-  EXPECT_EQ(State().LayoutGeneration, "");  // OnGenerationSelected never ran
+  EXPECT_EQ(State().bundle.generation, Generation::Unknown);  // OnGenerationSelected never ran
 }
 
 TEST_F(PropertyWrites, ListItemTextOutsideTheListIsEmpty) {
@@ -98,12 +98,12 @@ TEST_F(PropertyWrites, ListItemTextOutsideTheListIsEmpty) {
 }
 
 TEST_F(PropertyWrites, DisabledControlsIgnoreTheUser) {
-  Model().SetDisabled(kAutoStartButton, 1);
+  Model().SetDisabled(kAutoStartButton, true);
   EXPECT_FALSE(Window().Click(kAutoStartButton));
-  Model().SetDisabled(kApacheBox, 1);
+  Model().SetDisabled(kApacheBox, true);
   EXPECT_FALSE(Window().Click(kApacheBox));
   EXPECT_EQ(Model().Checked(kApacheBox), 0);
-  Model().SetDisabled(kApacheBox, 0);
+  Model().SetDisabled(kApacheBox, false);
   EXPECT_TRUE(Window().Click(kApacheBox));
   EXPECT_EQ(Model().Checked(kApacheBox), 1);  // toggled before the handler ran
 }
@@ -111,7 +111,7 @@ TEST_F(PropertyWrites, DisabledControlsIgnoreTheUser) {
 // A window of its own with one timer whose handler the test chooses.
 class TimerWindow : public SimulatedMachine {
  protected:
-  static void Tick() { onTick(); }
+  static void Tick(ui::HandlerContext&) { onTick(); }
   static inline std::function<void()> onTick;
 
   void SetUp() override {
@@ -119,16 +119,21 @@ class TimerWindow : public SimulatedMachine {
     onTick = [] {};
     description_ = ui::WindowDescription{"W", "W", 100, 100, {}, {{"t", ui::Kind::Timer, {}}}, {{"t", ui::Event::Tick, &Tick}}};
     model_ = std::make_unique<ui::ControlModel>(description_);
+    context_ = std::make_unique<ui::HandlerContext>(ui::HandlerContext{*model_, state_});
+    model_->SetHandlerContext(context_.get());
     window_ = std::make_unique<sim::HeadlessWindow>(*model_);
   }
   void TearDown() override {
     window_.reset();
+    context_.reset();
     model_.reset();
     SimulatedMachine::TearDown();
   }
 
   ui::WindowDescription description_;
+  ProgramState state_;
   std::unique_ptr<ui::ControlModel> model_;
+  std::unique_ptr<ui::HandlerContext> context_;
   std::unique_ptr<sim::HeadlessWindow> window_;
 };
 

@@ -99,7 +99,7 @@ TEST_F(WindowTooltips, ARootWithoutABundleLeavesTheEarlierApacheDirectoryAndSays
   sim::CreateDirectories("E:\\empty");
   sim::QueueFolderChoice("E:\\empty");
   Window().Click(kBrowseRootButton);
-  EXPECT_EQ(State().ApacheDir, kApacheDir);  // kept from the earlier root
+  EXPECT_EQ(State().bundle.apacheDir, kApacheDir);  // kept from the earlier root
   ExpectTooltip(kAutoStartButton, {"[正常] Vemtra目录：E:\\empty（在“浏览”中选择）",
                                    "[注意] Apache目录不在当前Vemtra目录下，可能是之前的目录留下的：C:\\vemtra_pro\\Extensions\\Apache2.4.39"});
 }

@@ -10,55 +10,58 @@
 #include "ui/control_model.h"
 #include "ui/window_host.h"
 
+// What this window's handlers receive: the window and its tick count.
+struct ui::HandlerContext {
+  ui::ControlModel& window;
+  int ticks = 0;
+};
+
 namespace {
 
-ui::ControlModel* g_window = nullptr;
-int g_ticks = 0;
+using Context = ui::HandlerContext;
 
-ui::ControlModel& Window() { return *g_window; }
-
-void Log(const std::string& token) {
-  Text log = Window().Caption(test_window::kLog);
-  Window().SetCaption(test_window::kLog, log.empty() ? token : log + " " + token);
+void Log(Context& context, const std::string& token) {
+  Text log = context.window.Caption(test_window::kLog);
+  context.window.SetCaption(test_window::kLog, log.empty() ? token : log + " " + token);
 }
 
-void OnCreated() { Log("created"); }
+void OnCreated(Context& context) { Log(context, "created"); }
 
-void OnButtonClicked() { Log("click"); }
+void OnButtonClicked(Context& context) { Log(context, "click"); }
 
-void OnSwitchClicked() { Log("box=" + std::to_string(Window().Checked(test_window::kSwitch))); }
+void OnSwitchClicked(Context& context) { Log(context, "box=" + std::to_string(context.window.Checked(test_window::kSwitch))); }
 
-void OnListWillPopUp() { Log("popup=" + std::to_string(Window().SelectedIndex(test_window::kList))); }
+void OnListWillPopUp(Context& context) { Log(context, "popup=" + std::to_string(context.window.SelectedIndex(test_window::kList))); }
 
-void OnListItemSelected() {
-  Log("pick=" + std::to_string(Window().SelectedIndex(test_window::kList)) + ":" + Window().Content(test_window::kList));
+void OnListItemSelected(Context& context) {
+  Log(context, "pick=" + std::to_string(context.window.SelectedIndex(test_window::kList)) + ":" + context.window.SelectedItemText(test_window::kList));
 }
 
 // Writes one property of each kind; none of them raises an event.
-void OnWriteClicked() {
-  Window().SetChecked(test_window::kSwitch, 1);
-  Window().SetSelectedIndex(test_window::kList, 4);
-  Window().SetCaption(test_window::kStatus, "已写");
-  Window().SetDisabled(test_window::kButton, 1);
-  Log("wrote");
+void OnWriteClicked(Context& context) {
+  context.window.SetChecked(test_window::kSwitch, true);
+  context.window.SetSelectedIndex(test_window::kList, 4);
+  context.window.SetCaption(test_window::kStatus, "已写");
+  context.window.SetDisabled(test_window::kButton, true);
+  Log(context, "wrote");
 }
 
 // Ticks three times, then stops its timer.
-void OnTimerClicked() {
-  g_ticks = 0;
-  Window().SetPeriod(test_window::kTimer, 100);
-  Log("timer");
+void OnTimerClicked(Context& context) {
+  context.ticks = 0;
+  context.window.SetPeriod(test_window::kTimer, 100);
+  Log(context, "timer");
 }
 
-void OnTick() {
-  Log("tick");
-  if (++g_ticks == 3) Window().SetPeriod(test_window::kTimer, 0);
+void OnTick(Context& context) {
+  Log(context, "tick");
+  if (++context.ticks == 3) context.window.SetPeriod(test_window::kTimer, 0);
 }
 
 // A box modal for the program, as the program's own confirmation is.
-void OnAskClicked() {
+void OnAskClicked(Context& context) {
   const int answer = MessageBoxA(nullptr, "要继续吗？", "确认", MB_OKCANCEL | MB_TASKMODAL);
-  Log(answer == IDOK ? "box-ok" : "box-cancel");
+  Log(context, answer == IDOK ? "box-ok" : "box-cancel");
 }
 
 }  // namespace
@@ -77,8 +80,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   });
   ui::InitWindowing();
   ui::ControlModel window(description);
-  g_window = &window;
+  Context context{window};
+  window.SetHandlerContext(&context);
   ui::RunWindow(window);
-  g_window = nullptr;
   return 0;
 }

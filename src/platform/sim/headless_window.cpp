@@ -32,7 +32,7 @@ bool HeadlessWindow::Click(std::string_view name) {
     return true;
   }
   if (IsUsable(name, ui::Kind::CheckBox)) {
-    model_.UserSetChecked(name, model_.Checked(name) ? 0 : 1);
+    model_.UserSetChecked(name, !model_.Checked(name));
     return true;
   }
   return false;

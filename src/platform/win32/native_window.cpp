@@ -218,7 +218,7 @@ void NativeWindow::OnCommand(size_t index, int code) {
         SendMessageA(box, BM_SETCHECK, control.checked ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
       }
-      model_.UserSetChecked(name, SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+      model_.UserSetChecked(name, SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
       break;
     }
     case ui::Kind::ComboBox:

@@ -1,4 +1,6 @@
 // Opening the bundle's phpMyAdmin page while both services run.
 #pragma once
 
-void OnOpenAdminClicked();
+#include "window/handler_context.h"
+
+void OnOpenAdminClicked(MainWindowContext& context);

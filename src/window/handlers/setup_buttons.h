@@ -2,5 +2,7 @@
 // installers, and stopping and removing them after a confirmation.
 #pragma once
 
-void OnAutoStartClicked();
-void OnUninstallClicked();
+#include "window/handler_context.h"
+
+void OnAutoStartClicked(MainWindowContext& context);
+void OnUninstallClicked(MainWindowContext& context);

@@ -1,33 +1,28 @@
 #include "window/handlers/status_monitor.h"
 
+#include "bundle/service_setup.h"
+#include "bundle/status_texts.h"
 #include "window/controls.h"
 #include "window/main_window.h"
-#include "window/program_state.h"
-#include "bundle/layout.h"
-#include "bundle/service_setup.h"
 
 using namespace controls;
 
 namespace {
 
-bool IsRunning(const Text& serviceName) { return IsServiceRunning(*State().Services, serviceName); }
-
 // Sets the box from two readings of the state: checked when the first finds
 // the service running, unchecked when the second does not.
-void ShowServiceState(const char* box, const Text& serviceName) {
-  ui::ControlModel& window = MainWindow();
-  if (IsRunning(serviceName)) window.SetChecked(box, 1);
-  if (!IsRunning(serviceName)) window.SetChecked(box, 0);
+void ShowServiceState(MainWindowContext& context, const char* box, const Text& serviceName) {
+  ServiceController& services = *context.state.Services;
+  if (IsServiceRunning(services, serviceName)) context.window.SetChecked(box, true);
+  if (!IsServiceRunning(services, serviceName)) context.window.SetChecked(box, false);
 }
 
-bool BothChecked() { return MainWindow().Checked(kApacheBox) && MainWindow().Checked(kMySqlBox); }
-bool NeitherChecked() { return !MainWindow().Checked(kApacheBox) && !MainWindow().Checked(kMySqlBox); }
-
 // Starts or stops the service as the box now shows, and says which was asked.
-void ToggleService(const char* box, const Text& serviceName, const char* stoppedText, const char* startedText) {
-  ui::ControlModel& window = MainWindow();
-  ServiceController& services = *State().Services;
-  if (window.Checked(box) == 0) {
+void ToggleService(MainWindowContext& context, const char* box, const Text& serviceName, const char* stoppedText,
+                   const char* startedText) {
+  ui::ControlModel& window = context.window;
+  ServiceController& services = *context.state.Services;
+  if (!window.Checked(box)) {
     services.Stop(serviceName);
     window.SetCaption(kStatusLine, stoppedText);
   } else {
@@ -38,30 +33,35 @@ void ToggleService(const char* box, const Text& serviceName, const char* stopped
 
 }  // namespace
 
-void OnStatusTimer() {
-  ui::ControlModel& window = MainWindow();
-  ShowServiceState(kApacheBox, State().ApacheServiceName);
-  ShowServiceState(kMySqlBox, kMySqlServiceName);
-  if (NeitherChecked()) {
-    window.SetCaption(kStatusLine, "服务已卸载");
-    window.SetDisabled(kUninstallButton, 1);
-    window.SetDisabled(kAutoStartButton, 0);
-    window.SetDisabled(kApacheBox, 1);
-    window.SetDisabled(kMySqlBox, 1);
+void OnStatusTimer(MainWindowContext& context) {
+  ui::ControlModel& window = context.window;
+  const Bundle& bundle = context.state.bundle;
+  ShowServiceState(context, kApacheBox, bundle.apacheServiceName);
+  ShowServiceState(context, kMySqlBox, bundle.MySqlServiceName());
+  if (ShownRunning(window).Neither()) {
+    window.SetCaption(kStatusLine, kServicesRemoved);
+    window.SetDisabled(kUninstallButton, true);
+    window.SetDisabled(kAutoStartButton, false);
+    window.SetDisabled(kApacheBox, true);
+    window.SetDisabled(kMySqlBox, true);
   }
-  if (BothChecked()) {
-    window.SetCaption(kStatusLine, "服务已启动");
-    window.SetDisabled(kUninstallButton, 0);
-    window.SetDisabled(kAutoStartButton, 1);
-    window.SetDisabled(kApacheBox, 0);
-    window.SetDisabled(kMySqlBox, 0);
-    window.SetDisabled(kAdminButton, 0);
+  if (ShownRunning(window).Both()) {
+    window.SetCaption(kStatusLine, kServicesStarted);
+    window.SetDisabled(kUninstallButton, false);
+    window.SetDisabled(kAutoStartButton, true);
+    window.SetDisabled(kApacheBox, false);
+    window.SetDisabled(kMySqlBox, false);
+    window.SetDisabled(kAdminButton, false);
   }
-  if (!BothChecked()) window.SetDisabled(kAdminButton, 1);
+  if (!ShownRunning(window).Both()) window.SetDisabled(kAdminButton, true);
 }
 
-void OnApacheToggled() {
-  ToggleService(kApacheBox, State().ApacheServiceName, "Apache服务已停止", "Apache服务已启动");
+void OnApacheToggled(MainWindowContext& context) {
+  ToggleService(context, kApacheBox, context.state.bundle.apacheServiceName, kApacheServiceStopped,
+                kApacheServiceStarted);
 }
 
-void OnMySqlToggled() { ToggleService(kMySqlBox, kMySqlServiceName, "MySQL服务已停止", "MySQL服务已启动"); }
+void OnMySqlToggled(MainWindowContext& context) {
+  ToggleService(context, kMySqlBox, context.state.bundle.MySqlServiceName(), kMySqlServiceStopped,
+                kMySqlServiceStarted);
+}

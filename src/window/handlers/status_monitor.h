@@ -1,6 +1,8 @@
 // The once-a-second status monitor and the two service check boxes.
 #pragma once
 
-void OnStatusTimer();
-void OnApacheToggled();
-void OnMySqlToggled();
+#include "window/handler_context.h"
+
+void OnStatusTimer(MainWindowContext& context);
+void OnApacheToggled(MainWindowContext& context);
+void OnMySqlToggled(MainWindowContext& context);

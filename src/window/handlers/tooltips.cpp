@@ -1,6 +1,5 @@
 #include "window/handlers/tooltips.h"
 
-#include "window/program_state.h"
 #include "diagnosis/diagnosis.h"
 #include "diagnosis/report.h"
 
@@ -12,12 +11,16 @@ Text Tooltip(const char* heading, const Findings& findings) {
 
 }  // namespace
 
-Text ApacheBoxTooltip() { return Tooltip("Apache服务的检查结果：", DiagnoseServer(BundleFromState(), Server::Apache)); }
+Text ApacheBoxTooltip(const MainWindowContext& context) {
+  return Tooltip("Apache服务的检查结果：", DiagnoseServer(context.state.bundle, Server::Apache));
+}
 
-Text MySqlBoxTooltip() { return Tooltip("MySQL服务的检查结果：", DiagnoseServer(BundleFromState(), Server::MySql)); }
+Text MySqlBoxTooltip(const MainWindowContext& context) {
+  return Tooltip("MySQL服务的检查结果：", DiagnoseServer(context.state.bundle, Server::MySql));
+}
 
-Text AutoStartButtonTooltip() {
+Text AutoStartButtonTooltip(const MainWindowContext& context) {
   Findings findings = DiagnoseRights();
-  for (Finding& finding : DiagnoseBundle(BundleFromState())) findings.push_back(std::move(finding));
+  for (Finding& finding : DiagnoseBundle(context.state.bundle)) findings.push_back(std::move(finding));
   return Tooltip("自启之前的检查结果：", findings);
 }

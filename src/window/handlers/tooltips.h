@@ -4,7 +4,8 @@
 #pragma once
 
 #include "support/text.h"
+#include "window/handler_context.h"
 
-Text ApacheBoxTooltip();
-Text MySqlBoxTooltip();
-Text AutoStartButtonTooltip();
+Text ApacheBoxTooltip(const MainWindowContext& context);
+Text MySqlBoxTooltip(const MainWindowContext& context);
+Text AutoStartButtonTooltip(const MainWindowContext& context);

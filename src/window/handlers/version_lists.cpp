@@ -1,12 +1,8 @@
 #include "window/handlers/version_lists.h"
 
-#include "window/controls.h"
-#include "window/main_window.h"
-#include "window/program_state.h"
 #include "bundle/bundle.h"
-#include "bundle/layout.h"
 #include "support/system.h"
-#include "support/text.h"
+#include "window/controls.h"
 
 using namespace controls;
 
@@ -14,41 +10,45 @@ namespace {
 
 // Points both directories at the generation's layout and mirrors them in
 // their labels; a folder that does not exist leaves its directory empty.
-void DeriveDirectories(const char* generation, const Text& apacheVersion, const Text& mySqlVersion) {
-  ProgramState& state = State();
-  ui::ControlModel& window = MainWindow();
-  state.LayoutGeneration = generation;
-  state.LayoutSubdir = LayoutSubdirOf(state.LayoutGeneration);
-  state.ApacheDir = ApacheDirIn(state.BundleRoot, state.LayoutGeneration, apacheVersion);
-  window.SetCaption(kApacheDirLabel, state.ApacheDir);
-  state.MySqlDir = SwitchedMySqlDir(state.BundleRoot, state.LayoutGeneration, mySqlVersion);
-  window.SetCaption(kMySqlDirLabel, state.MySqlDir);
+// After a switch the MySQL folder is looked for as "MySQL" in that version.
+void DeriveDirectories(MainWindowContext& context, Generation generation, const Text& apacheVersion,
+                       const Text& mySqlVersion) {
+  Bundle& bundle = context.state.bundle;
+  ServerVersions versions;
+  versions.apache = apacheVersion;
+  versions.mySql = {"MySQL", {mySqlVersion}};
+  const Bundle switched = ComposeBundle(bundle.root, generation, versions);
+  bundle.generation = generation;
+  bundle.apacheDir = switched.apacheDir;
+  context.window.SetCaption(kApacheDirLabel, bundle.apacheDir);
+  bundle.mySqlDir = switched.mySqlDir;
+  context.window.SetCaption(kMySqlDirLabel, bundle.mySqlDir);
 }
 
 }  // namespace
 
-void OnGenerationSelected() {
-  ui::ControlModel& window = MainWindow();
+void OnGenerationSelected(MainWindowContext& context) {
+  ui::ControlModel& window = context.window;
   if (window.SelectedIndex(kGenerationList) == kGenerationBefore8Index) {
-    DeriveDirectories(kGenerationBefore8, Text(), Text());
-    window.SetDisabled(kApacheVersionList, 1);
-    window.SetDisabled(kMySqlVersionList, 1);
+    DeriveDirectories(context, Generation::Before8, Text(), Text());
+    window.SetDisabled(kApacheVersionList, true);
+    window.SetDisabled(kMySqlVersionList, true);
   }
   if (window.SelectedIndex(kGenerationList) == kGenerationFrom8Index) {
-    DeriveDirectories(kGenerationFrom8, State().ApacheVersion, State().MySqlVersion);
-    window.SetDisabled(kApacheVersionList, 0);
-    window.SetDisabled(kMySqlVersionList, 0);
+    DeriveDirectories(context, Generation::From8, context.state.ApacheVersion, context.state.MySqlVersion);
+    window.SetDisabled(kApacheVersionList, false);
+    window.SetDisabled(kMySqlVersionList, false);
   }
 }
 
-void OnMySqlVersionSelected() {
-  ProgramState& state = State();
-  ui::ControlModel& window = MainWindow();
-  Text version = window.Content(kMySqlVersionList);
-  Text candidate = RebuiltMySqlDir(window.Caption(kMySqlDirLabel), version);
+void OnMySqlVersionSelected(MainWindowContext& context) {
+  ProgramState& state = context.state;
+  ui::ControlModel& window = context.window;
+  const Text version = window.SelectedItemText(kMySqlVersionList);
+  const Text candidate = RebuiltMySqlDir(window.Caption(kMySqlDirLabel), version);
   if (IsDirectory(candidate)) {
-    state.MySqlDir = candidate;
-    window.SetCaption(kMySqlDirLabel, state.MySqlDir);
+    state.bundle.mySqlDir = candidate;
+    window.SetCaption(kMySqlDirLabel, state.bundle.mySqlDir);
     window.SetCaption(kStatusLine, ConcatText("当前MySQL版本:", version));
   } else {
     window.SetSelectedIndex(kMySqlVersionList, state.MySqlPrevIndex);
@@ -56,4 +56,6 @@ void OnMySqlVersionSelected() {
   }
 }
 
-void OnMySqlListWillPopUp() { State().MySqlPrevIndex = MainWindow().SelectedIndex(kMySqlVersionList); }
+void OnMySqlListWillPopUp(MainWindowContext& context) {
+  context.state.MySqlPrevIndex = context.window.SelectedIndex(kMySqlVersionList);
+}

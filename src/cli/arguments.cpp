@@ -1,9 +1,7 @@
-#include "support/command_line.h"
+#include "cli/arguments.h"
 
 #include <algorithm>
 #include <limits>
-
-#include "vemtra_version.h"
 
 bool Invocation::Has(std::string_view option) const {
   return std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.first == option; });
@@ -60,35 +58,4 @@ std::optional<int32_t> ParseInt(const Text& text) {
     return std::nullopt;
   }
   return static_cast<int32_t>(value);
-}
-
-Text GeneralUsage(const char* program, const char* arguments) {
-  return Text("用法: ") + program + " 命令 " + arguments + "   (" + program + " help 列出全部命令)";
-}
-
-std::optional<size_t> SelectCommand(const char* program, const char* arguments, const std::vector<Text>& args,
-                                    const std::vector<std::string_view>& commandNames, OutputSink& out,
-                                    OutputSink& err, int& exitCode) {
-  exitCode = kCliBadUsage;
-  if (args.empty()) {
-    err.Line(Text(program) + ": 缺少命令");
-    err.Line(GeneralUsage(program, arguments));
-    return std::nullopt;
-  }
-  if (args[0] == "--version") {
-    if (args.size() > 1) {
-      err.Line(Text(program) + ": 多余的参数");
-      return std::nullopt;
-    }
-    out.Line(Text(program) + " " + VEMTRA_VERSION_TEXT);
-    exitCode = kCliSucceeded;
-    return std::nullopt;
-  }
-  auto named = std::find(commandNames.begin(), commandNames.end(), std::string_view(args[0]));
-  if (named == commandNames.end()) {
-    err.Line(Text(program) + ": 未知命令: " + args[0]);
-    err.Line(GeneralUsage(program, arguments));
-    return std::nullopt;
-  }
-  return static_cast<size_t>(named - commandNames.begin());
 }

@@ -1,5 +1,5 @@
 // The arguments of a console program's command: positionals and options,
-// split by the command's table of options. Shared by the console programs.
+// split by the command's table of options.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/output.h"
 #include "support/text.h"
-
-// The exit codes of the console programs.
-enum CliExitCode : int {
-  kCliSucceeded = 0,
-  kCliFailed = 1,    // the operation failed, or a problem was found
-  kCliBadUsage = 2,  // unknown command or option, missing or malformed argument
-};
 
 struct OptionSpec {
   std::string_view name;  // "--root"
@@ -38,19 +30,6 @@ struct Invocation {
 // and a reason in `error` on a usage error.
 std::optional<Invocation> ParseArguments(const std::vector<Text>& args, size_t first,
                                          const std::vector<OptionSpec>& options, size_t positionals, Text& error);
-
-// The line that says how the program is called: "用法: vemtra-svc 命令
-// [参数]   (vemtra-svc help 列出全部命令)", with `arguments` after the
-// command.
-Text GeneralUsage(const char* program, const char* arguments);
-
-// Picks the command out of a console program's arguments. "--version", a
-// missing and an unknown command are answered here (their exit code in
-// `exitCode`, nothing returned); otherwise the index of the command in
-// `commandNames`.
-std::optional<size_t> SelectCommand(const char* program, const char* arguments, const std::vector<Text>& args,
-                                    const std::vector<std::string_view>& commandNames, OutputSink& out,
-                                    OutputSink& err, int& exitCode);
 
 // A decimal 32-bit integer, with an optional leading minus; nothing for
 // anything else.

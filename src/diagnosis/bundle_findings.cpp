@@ -1,0 +1,137 @@
+#include <string>
+
+#include "bundle/service_setup.h"
+#include "diagnosis/finding_parts.h"
+#include "diagnosis/report.h"
+#include "support/files.h"
+#include "support/system.h"
+
+namespace {
+
+Text CandidateList() {
+  Text list;
+  for (const CandidateRoot& candidate : kCandidateRoots) list = ConcatText(list, list.empty() ? "" : "、", candidate.stored);
+  return list;
+}
+
+Finding RootFinding(const Bundle& bundle) {
+  if (bundle.root.empty()) {
+    const bool chosen = bundle.origin == RootOrigin::Chosen;
+    return {Subject::Bundle, Severity::Problem, "bundle-no-root",
+            chosen ? Text("没有选择Vemtra目录。请用“浏览”选择Vemtra的安装位置。")
+                   : ConcatText("没有找到Vemtra目录（找过 ", CandidateList(), "）。请用“浏览”选择Vemtra的安装位置。"),
+            {{"candidates", CandidateList()}}};
+  }
+  std::vector<Evidence> evidence{{"root", bundle.root}};
+  if (!IsDirectory(bundle.root)) {
+    return {Subject::Bundle, Severity::Problem, "bundle-root-missing", ConcatText("Vemtra目录不存在：", bundle.root),
+            evidence};
+  }
+  switch (bundle.origin) {
+    case RootOrigin::Candidate:
+      evidence.push_back({"origin", "candidate"});
+      evidence.push_back({"candidate", Number(bundle.candidate + 1)});
+      break;
+    case RootOrigin::Chosen:
+      evidence.push_back({"origin", "chosen"});
+      break;
+    case RootOrigin::CommandLine:
+      evidence.push_back({"origin", "command-line"});
+      break;
+    case RootOrigin::None:
+      break;
+  }
+  return {Subject::Bundle, Severity::Ok, "bundle-root",
+          ConcatText("Vemtra目录：", bundle.root, "（", RootOriginText(bundle), "）"), evidence};
+}
+
+Finding LayoutFinding(const Bundle& bundle) {
+  if (bundle.generation == Generation::Unknown) {
+    return {Subject::Bundle, Severity::Problem, "bundle-no-layout",
+            ConcatText(bundle.root, " 下既没有Extensions（8.0后的布局）也没有DIRAvizaver（8.0前的布局），认不出是哪一版。"),
+            {{"root", bundle.root}}};
+  }
+  const Text marker = MarkerFolderOf(bundle.root, bundle.generation);
+  const Text generation = GenerationName(bundle.generation);
+  if (!IsDirectory(marker)) {
+    return {Subject::Bundle, Severity::Warning, "bundle-layout-chosen",
+            ConcatText("选择的布局是", generation, "，但目录里没有 ", marker, "。"),
+            {{"generation", generation}, {"expected", marker}}};
+  }
+  return {Subject::Bundle, Severity::Ok, "bundle-layout", ConcatText("布局：", generation, "（", marker, "）"),
+          {{"generation", generation}, {"path", marker}}};
+}
+
+void AddServerDirFindings(const Bundle& bundle, const ServerTraits& traits, Findings& findings) {
+  const Text& dir = traits.DirectoryIn(bundle);
+  if (dir.empty()) {
+    const Text expected = traits.ExpectedDirectoryIn(bundle);
+    findings.push_back({Subject::Bundle, Severity::Problem, traits.dirCodes.missing,
+                        ConcatText("没有找到", traits.title, "目录", expected.empty() ? "" : "（应是 ",
+                                   expected, expected.empty() ? "" : "）", "。"),
+                        {{"expected", expected}}});
+    return;
+  }
+  if (!bundle.root.empty() && !IsPathInside(dir, bundle.root)) {
+    findings.push_back({Subject::Bundle, Severity::Warning, traits.dirCodes.elsewhere,
+                        ConcatText(traits.title, "目录不在当前Vemtra目录下，可能是之前的目录留下的：", dir,
+                                   "。“自启”会安装这里的", traits.title, "。"),
+                        {{"path", dir}, {"root", bundle.root}}});
+  } else {
+    findings.push_back({Subject::Bundle, Severity::Ok, traits.dirCodes.found,
+                        ConcatText(traits.title, "目录：", dir), {{"path", dir}}});
+  }
+  const Text installer = InstallerPath(dir, traits.installer);
+  if (!IsFile(installer)) {
+    findings.push_back({Subject::Bundle, Severity::Problem, traits.dirCodes.installerMissing,
+                        ConcatText(traits.title, "目录里没有安装程序 ", installer, "，无法安装服务。"),
+                        {{"installer", installer}}});
+  } else {
+    findings.push_back({Subject::Bundle, Severity::Ok, traits.dirCodes.installer,
+                        ConcatText(traits.title, "安装程序：", installer), {{"installer", installer}}});
+  }
+}
+
+void AddAdminFolderFinding(const Bundle& bundle, Findings& findings) {
+  const Text folder = AdminFolderIn(bundle.root, bundle.generation);
+  if (folder.empty() || bundle.root.empty()) return;
+  const Text address = bundle.AdminAddress();
+  if (IsDirectory(folder)) {
+    findings.push_back({Subject::Bundle, Severity::Ok, "bundle-admin",
+                        ConcatText("phpMyAdmin目录：", folder, "（网址 ", address, "）"),
+                        {{"path", folder}, {"address", address}}});
+  } else {
+    findings.push_back({Subject::Bundle, Severity::Warning, "bundle-admin-missing",
+                        ConcatText("没有找到phpMyAdmin目录 ", folder, "，打开 ", address, " 可能看不到页面。"),
+                        {{"expected", folder}, {"address", address}}});
+  }
+}
+
+}  // namespace
+
+Finding RightsFinding() {
+  const ManagerRights rights = ReadManagerRights();
+  if (rights.canCreate) {
+    return {Subject::Rights, Severity::Ok, "rights-admin", "有管理员权限：可以安装、启动、停止和卸载服务。", {}};
+  }
+  return {Subject::Rights, Severity::Problem, "rights-no-admin",
+          ConcatText("没有管理员权限（错误 ", Number(rights.error),
+                     "）：安装、启动、停止和卸载服务都会失败。请右键点击程序，选择“以管理员身份运行”。"),
+          {{"error", Number(rights.error)}}};
+}
+
+void AddBundleFindings(const Bundle& bundle, Findings& findings) {
+  findings.push_back(RootFinding(bundle));
+  const ServerTraits& apache = TraitsOf(Server::Apache);
+  const ServerTraits& mySql = TraitsOf(Server::MySql);
+  if (bundle.root.empty() || !IsDirectory(bundle.root)) {
+    // Without a root the directories may still be left from an earlier one.
+    if (!apache.DirectoryIn(bundle).empty()) AddServerDirFindings(bundle, apache, findings);
+    if (!mySql.DirectoryIn(bundle).empty()) AddServerDirFindings(bundle, mySql, findings);
+    return;
+  }
+  findings.push_back(LayoutFinding(bundle));
+  AddServerDirFindings(bundle, apache, findings);
+  AddServerDirFindings(bundle, mySql, findings);
+  AddAdminFolderFinding(bundle, findings);
+}
