@@ -99,7 +99,7 @@ std::optional<int32_t> WaitSeconds(Context& context) {
 }
 
 void PrintProblems(Context& context, Server server) {
-  Findings findings = DiagnoseServer(context.bundle, server);
+  Findings findings = DiagnoseServer(context.bundle, server, FrontState::Console());
   findings.erase(std::remove_if(findings.begin(), findings.end(),
                                 [](const Finding& f) { return f.severity != Severity::Problem; }),
                  findings.end());
@@ -253,7 +253,7 @@ int RunOpenAdmin(Context& context) {
 }
 
 int RunDoctor(Context& context) {
-  const Findings findings = Diagnose(context.bundle);
+  const Findings findings = Diagnose(context.bundle, FrontState::Console());
   if (context.invocation.Has("--json")) {
     context.io.out.Write(FindingsJson(context.bundle, findings));
   } else {

@@ -14,12 +14,12 @@ Text CandidateList() {
   return list;
 }
 
-Finding RootFinding(const Bundle& bundle) {
+Finding RootFinding(const Bundle& bundle, const FrontState& front) {
   if (bundle.root.empty()) {
     const bool chosen = bundle.origin == RootOrigin::Chosen;
     return {Subject::Bundle, Severity::Problem, "bundle-no-root",
-            chosen ? Text("没有选择Vemtra目录。请用“浏览”选择Vemtra的安装位置。")
-                   : ConcatText("没有找到Vemtra目录（找过 ", CandidateList(), "）。请用“浏览”选择Vemtra的安装位置。"),
+            chosen ? ConcatText("没有选择Vemtra目录。", ChooseRootAdvice(front))
+                   : ConcatText("没有找到Vemtra目录（找过 ", CandidateList(), "）。", ChooseRootAdvice(front)),
             {{"candidates", CandidateList()}}};
   }
   std::vector<Evidence> evidence{{"root", bundle.root}};
@@ -62,7 +62,8 @@ Finding LayoutFinding(const Bundle& bundle) {
           {{"generation", generation}, {"path", marker}}};
 }
 
-void AddServerDirFindings(const Bundle& bundle, const ServerTraits& traits, Findings& findings) {
+void AddServerDirFindings(const Bundle& bundle, const ServerTraits& traits, const FrontState& front,
+                          Findings& findings) {
   const Text& dir = traits.DirectoryIn(bundle);
   if (dir.empty()) {
     const Text expected = traits.ExpectedDirectoryIn(bundle);
@@ -75,7 +76,8 @@ void AddServerDirFindings(const Bundle& bundle, const ServerTraits& traits, Find
   if (!bundle.root.empty() && !IsPathInside(dir, bundle.root)) {
     findings.push_back({Subject::Bundle, Severity::Warning, traits.dirCodes.elsewhere,
                         ConcatText(traits.title, "目录不在当前Vemtra目录下，可能是之前的目录留下的：", dir,
-                                   "。“自启”会安装这里的", traits.title, "。"),
+                                   "。", front.front == Front::Window ? "“自启”" : "autostart", "会安装这里的",
+                                   traits.title, "。"),
                         {{"path", dir}, {"root", bundle.root}}});
   } else {
     findings.push_back({Subject::Bundle, Severity::Ok, traits.dirCodes.found,
@@ -109,29 +111,29 @@ void AddAdminFolderFinding(const Bundle& bundle, Findings& findings) {
 
 }  // namespace
 
-Finding RightsFinding() {
+Finding RightsFinding(const FrontState& front) {
   const ManagerRights rights = ReadManagerRights();
   if (rights.canCreate) {
     return {Subject::Rights, Severity::Ok, "rights-admin", "有管理员权限：可以安装、启动、停止和卸载服务。", {}};
   }
   return {Subject::Rights, Severity::Problem, "rights-no-admin",
           ConcatText("没有管理员权限（错误 ", Number(rights.error),
-                     "）：安装、启动、停止和卸载服务都会失败。请右键点击程序，选择“以管理员身份运行”。"),
+                     "）：安装、启动、停止和卸载服务都会失败。", AdministratorAdvice(front)),
           {{"error", Number(rights.error)}}};
 }
 
-void AddBundleFindings(const Bundle& bundle, Findings& findings) {
-  findings.push_back(RootFinding(bundle));
+void AddBundleFindings(const Bundle& bundle, const FrontState& front, Findings& findings) {
+  findings.push_back(RootFinding(bundle, front));
   const ServerTraits& apache = TraitsOf(Server::Apache);
   const ServerTraits& mySql = TraitsOf(Server::MySql);
   if (bundle.root.empty() || !IsDirectory(bundle.root)) {
     // Without a root the directories may still be left from an earlier one.
-    if (!apache.DirectoryIn(bundle).empty()) AddServerDirFindings(bundle, apache, findings);
-    if (!mySql.DirectoryIn(bundle).empty()) AddServerDirFindings(bundle, mySql, findings);
+    if (!apache.DirectoryIn(bundle).empty()) AddServerDirFindings(bundle, apache, front, findings);
+    if (!mySql.DirectoryIn(bundle).empty()) AddServerDirFindings(bundle, mySql, front, findings);
     return;
   }
   findings.push_back(LayoutFinding(bundle));
-  AddServerDirFindings(bundle, apache, findings);
-  AddServerDirFindings(bundle, mySql, findings);
+  AddServerDirFindings(bundle, apache, front, findings);
+  AddServerDirFindings(bundle, mySql, front, findings);
   AddAdminFolderFinding(bundle, findings);
 }

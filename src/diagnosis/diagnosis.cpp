@@ -26,7 +26,7 @@ struct MachineView {
   ListenerTable listeners = ListeningTcpSockets();
 };
 
-Findings ServerFindings(const Bundle& bundle, Server server, const MachineView& machine) {
+Findings ServerFindings(const Bundle& bundle, Server server, const FrontState& front, const MachineView& machine) {
   const ServerTraits& traits = TraitsOf(server);
   const Text name = traits.ServiceNameIn(bundle);
   Findings findings;
@@ -39,13 +39,14 @@ Findings ServerFindings(const Bundle& bundle, Server server, const MachineView& 
     const Text title = traits.ServiceTitle(name);
     if (!facts.exists) {
       findings.push_back({traits.subject, Severity::Warning, "service-not-registered",
-                          ConcatText(title, "还没有安装；点“自启”安装并启动。"), {{"service", name}}});
+                          ConcatText(title, "还没有安装；", AutoStartAction(front), "安装并启动。"),
+                          {{"service", name}}});
     } else if (!facts.readable) {
       findings.push_back({traits.subject, Severity::Warning, "service-unreadable",
                           ConcatText("读不到", title, "的设置和状态（错误 ", Number(scm::LastError()), "）。"),
                           {{"service", name}}});
     } else {
-      AddServiceFindings(bundle, traits, name, facts, findings);
+      AddServiceFindings(bundle, traits, name, facts, front, findings);
     }
   }
   AddPortFindings(traits, name, facts, machine.processes, machine.listeners, findings);
@@ -54,21 +55,23 @@ Findings ServerFindings(const Bundle& bundle, Server server, const MachineView& 
 
 }  // namespace
 
-Findings DiagnoseRights() { return {RightsFinding()}; }
+Findings DiagnoseRights(const FrontState& front) { return {RightsFinding(front)}; }
 
-Findings DiagnoseBundle(const Bundle& bundle) {
+Findings DiagnoseBundle(const Bundle& bundle, const FrontState& front) {
   Findings findings;
-  AddBundleFindings(bundle, findings);
+  AddBundleFindings(bundle, front, findings);
   return findings;
 }
 
-Findings DiagnoseServer(const Bundle& bundle, Server server) { return ServerFindings(bundle, server, MachineView()); }
+Findings DiagnoseServer(const Bundle& bundle, Server server, const FrontState& front) {
+  return ServerFindings(bundle, server, front, MachineView());
+}
 
-Findings Diagnose(const Bundle& bundle) {
+Findings Diagnose(const Bundle& bundle, const FrontState& front) {
   const MachineView machine;
-  Findings findings = DiagnoseRights();
-  for (Findings part : {DiagnoseBundle(bundle), ServerFindings(bundle, Server::Apache, machine),
-                        ServerFindings(bundle, Server::MySql, machine)}) {
+  Findings findings = DiagnoseRights(front);
+  for (Findings part : {DiagnoseBundle(bundle, front), ServerFindings(bundle, Server::Apache, front, machine),
+                        ServerFindings(bundle, Server::MySql, front, machine)}) {
     findings.insert(findings.end(), part.begin(), part.end());
   }
   return findings;

@@ -6,18 +6,22 @@
 #pragma once
 
 #include "bundle/bundle.h"
+#include "diagnosis/advice.h"
 #include "diagnosis/findings.h"
 #include "diagnosis/server_traits.h"
 
+// Each takes the front that shows the findings, whose ways the advice
+// names (the window's by default).
+
 // Whether services can be created and changed (administrator rights).
-Findings DiagnoseRights();
+Findings DiagnoseRights(const FrontState& front = FrontState());
 
 // The root and how it was found, the layout, each server directory with its
 // installer, and the phpMyAdmin folder.
-Findings DiagnoseBundle(const Bundle& bundle);
+Findings DiagnoseBundle(const Bundle& bundle, const FrontState& front = FrontState());
 
 // The server's service and the port it serves.
-Findings DiagnoseServer(const Bundle& bundle, Server server);
+Findings DiagnoseServer(const Bundle& bundle, Server server, const FrontState& front = FrontState());
 
 // Everything: rights, bundle, Apache, MySQL.
-Findings Diagnose(const Bundle& bundle);
+Findings Diagnose(const Bundle& bundle, const FrontState& front = FrontState());

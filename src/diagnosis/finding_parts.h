@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bundle/bundle.h"
+#include "diagnosis/advice.h"
 #include "diagnosis/findings.h"
 #include "diagnosis/server_traits.h"
 #include "diagnosis/service_facts.h"
@@ -17,13 +18,13 @@ Text Number(uint64_t value);
 Text WithoutFinalStop(Text sentence);
 
 // Rights and bundle (bundle_findings.cpp).
-Finding RightsFinding();
-void AddBundleFindings(const Bundle& bundle, Findings& findings);
+Finding RightsFinding(const FrontState& front);
+void AddBundleFindings(const Bundle& bundle, const FrontState& front, Findings& findings);
 
 // A registered service: its program, start type, deletion mark and state
 // (service_findings.cpp).
 void AddServiceFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name, const ServiceFacts& facts,
-                        Findings& findings);
+                        const FrontState& front, Findings& findings);
 
 // The port the server serves (port_findings.cpp).
 void AddPortFindings(const ServerTraits& traits, const Text& name, const ServiceFacts& facts,

@@ -7,7 +7,7 @@
 namespace {
 
 void AddRegistrationFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name,
-                             const ServiceFacts& facts, Findings& findings) {
+                             const ServiceFacts& facts, const FrontState& front, Findings& findings) {
   const Text title = traits.ServiceTitle(name);
   const Text& binaryPath = facts.config.binaryPath;
   const Text program = ProgramOfCommandLine(binaryPath);
@@ -26,7 +26,8 @@ void AddRegistrationFindings(const Bundle& bundle, const ServerTraits& traits, c
     evidence.push_back({"bundle_program", ours});
     findings.push_back({traits.subject, Severity::Problem, "service-foreign-program",
                         ConcatText(title, "注册的是别处的程序：", program, "，不是本包的 ", ours,
-                                   "。“自启”不会重装已有的服务：请先卸载它（“卸载”或 vemtra-ctl remove --yes），再点“自启”。"),
+                                   "。", front.front == Front::Window ? "“自启”" : "autostart",
+                                   "不会重装已有的服务：", RemoveThenAutoStartAdvice(front)),
                         evidence});
   }
   if (HasUnquotedBlank(binaryPath)) {
@@ -42,17 +43,18 @@ void AddRegistrationFindings(const Bundle& bundle, const ServerTraits& traits, c
                         startEvidence});
   } else if (startType == scm::kDisabled) {
     findings.push_back({traits.subject, Severity::Problem, "service-disabled",
-                        "服务已被禁用，无法启动；点“自启”会把它改为自动并启动。", startEvidence});
+                        ConcatText("服务已被禁用，无法启动；", AutoStartAction(front), "会把它改为自动并启动。"),
+                        startEvidence});
   } else {
     findings.push_back({traits.subject, Severity::Warning, "service-not-automatic",
                         ConcatText("启动类型是“", StartTypeWord(startType),
-                                   "”，不会随Windows启动；服务没有运行时点“自启”会把它改为自动。"),
+                                   "”，不会随Windows启动；服务没有运行时", AutoStartAction(front), "会把它改为自动。"),
                         startEvidence});
   }
   if (facts.markedForDelete.value_or(false)) {
     findings.push_back({traits.subject, Severity::Problem, "service-marked-for-delete",
-                        "服务已标记为删除：它一停止就会被移除，在此之前不能重新安装。等它停止，并关闭打开它的程序"
-                        "（如“服务”管理窗口）后，再点“自启”。",
+                        ConcatText("服务已标记为删除：它一停止就会被移除，在此之前不能重新安装。等它停止，并关闭打开它的程序"
+                                   "（如“服务”管理窗口）后，再", AutoStartAction(front), "。"),
                         {}});
   }
 }
@@ -99,7 +101,7 @@ void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, Find
 }  // namespace
 
 void AddServiceFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name, const ServiceFacts& facts,
-                        Findings& findings) {
-  AddRegistrationFindings(bundle, traits, name, facts, findings);
+                        const FrontState& front, Findings& findings) {
+  AddRegistrationFindings(bundle, traits, name, facts, front, findings);
   AddStateFinding(traits, facts, findings);
 }

@@ -244,4 +244,58 @@ TEST_F(SimulatedMachine, ADirectoryLeftFromAnEarlierRootIsAWarning) {
   EXPECT_EQ(elsewhere->EvidenceOf("root"), "E:\\empty");
 }
 
+// The advice names what the front that shows it offers: the window's
+// buttons only while they can be clicked, else the console's commands.
+struct AdviceCase {
+  const char* name;
+  FrontState front;
+  const char* code;
+  Part part;
+  const char* says;      // the advice, within the message
+  const char* saysNot;   // what it must not offer
+};
+
+const AdviceCase kAdviceCases[] = {
+    {"NoRootInTheWindow", FrontState(), "bundle-no-root", Part::Bundle, "请用“浏览”选择", "--root"},
+    {"NoRootOnTheConsole", FrontState::Console(), "bundle-no-root", Part::Bundle, "请用 --root 指定", "浏览"},
+    {"ForeignServiceWhileUninstallWorks", FrontState(), "service-foreign-program", Part::Apache,
+     "请先点“卸载”，再点“自启”", "vemtra-ctl"},
+    {"ForeignServiceWhileUninstallIsDisabled", FrontState{Front::Window, true, false, true, true},
+     "service-foreign-program", Part::Apache, "vemtra-ctl remove --yes", "请先点“卸载”"},
+    {"ForeignServiceOnTheConsole", FrontState::Console(), "service-foreign-program", Part::Apache,
+     "vemtra-ctl remove --yes 卸载它，再运行 vemtra-ctl autostart", "点“"},
+    {"NotRegisteredOnTheConsole", FrontState::Console(), "service-not-registered", Part::MySql,
+     "运行 vemtra-ctl autostart", "点“"},
+    {"NoRightsOnTheConsole", FrontState::Console(), "rights-no-admin", Part::Rights, "以管理员身份运行的命令提示符", "右键"},
+};
+
+class AdvicePerFront : public SimulatedMachine, public ::testing::WithParamInterface<AdviceCase> {};
+
+TEST_P(AdvicePerFront, NamesAWayThatExists) {
+  const AdviceCase& c = GetParam();
+  if (CompareText(c.code, "bundle-no-root") != 0) MakeBundle();
+  if (CompareText(c.code, "rights-no-admin") == 0) sim::SetRights(sim::Rights::None);
+  if (CompareText(c.code, "service-foreign-program") == 0) Register("Apache2.4", "\"" + kOtherHttpd + "\"", kOtherHttpd);
+  const Bundle bundle = DescribeBundle();
+  Findings findings;
+  switch (c.part) {
+    case Part::Rights: findings = DiagnoseRights(c.front); break;
+    case Part::Bundle: findings = DiagnoseBundle(bundle, c.front); break;
+    case Part::Apache: findings = DiagnoseServer(bundle, Server::Apache, c.front); break;
+    case Part::MySql: findings = DiagnoseServer(bundle, Server::MySql, c.front); break;
+  }
+  const Finding* found = nullptr;
+  for (const Finding& finding : findings) {
+    if (CompareText(finding.code, c.code) == 0) found = &finding;
+  }
+  ASSERT_NE(found, nullptr) << sim::GbkToUtf8(FindingLines(findings, true));
+  EXPECT_NE(found->message.find(c.says), Text::npos) << sim::GbkToUtf8(found->message);
+  EXPECT_EQ(found->message.find(c.saysNot), Text::npos) << sim::GbkToUtf8(found->message);
+}
+
+std::string AdviceCaseName(const ::testing::TestParamInfo<AdviceCase>& info) { return info.param.name; }
+void PrintTo(const AdviceCase& c, std::ostream* out) { *out << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdvicePerFront, ::testing::ValuesIn(kAdviceCases), AdviceCaseName);
+
 }  // namespace

@@ -2,8 +2,21 @@
 
 #include "diagnosis/diagnosis.h"
 #include "diagnosis/report.h"
+#include "window/controls.h"
 
 namespace {
+
+using namespace controls;
+
+// What the window offers now: its buttons and boxes that can be clicked.
+FrontState WindowState(const ui::ControlModel& window) {
+  FrontState front;
+  front.autoStartEnabled = !window.Disabled(kAutoStartButton);
+  front.uninstallEnabled = !window.Disabled(kUninstallButton);
+  front.apacheBoxEnabled = !window.Disabled(kApacheBox);
+  front.mySqlBoxEnabled = !window.Disabled(kMySqlBox);
+  return front;
+}
 
 Text Tooltip(const char* heading, const Findings& findings) {
   return ConcatText(heading, "\n", FindingLines(findings, false));
@@ -12,15 +25,16 @@ Text Tooltip(const char* heading, const Findings& findings) {
 }  // namespace
 
 Text ApacheBoxTooltip(const MainWindowContext& context) {
-  return Tooltip("Apache服务的检查结果：", DiagnoseServer(context.state.bundle, Server::Apache));
+  return Tooltip("Apache服务的检查结果：", DiagnoseServer(context.state.bundle, Server::Apache, WindowState(context.window)));
 }
 
 Text MySqlBoxTooltip(const MainWindowContext& context) {
-  return Tooltip("MySQL服务的检查结果：", DiagnoseServer(context.state.bundle, Server::MySql));
+  return Tooltip("MySQL服务的检查结果：", DiagnoseServer(context.state.bundle, Server::MySql, WindowState(context.window)));
 }
 
 Text AutoStartButtonTooltip(const MainWindowContext& context) {
-  Findings findings = DiagnoseRights();
-  for (Finding& finding : DiagnoseBundle(context.state.bundle)) findings.push_back(std::move(finding));
+  const FrontState front = WindowState(context.window);
+  Findings findings = DiagnoseRights(front);
+  for (Finding& finding : DiagnoseBundle(context.state.bundle, front)) findings.push_back(std::move(finding));
   return Tooltip("自启之前的检查结果：", findings);
 }
