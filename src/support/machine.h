@@ -1,11 +1,13 @@
 // What the diagnosis asks of the machine besides the service manager and
 // the files: the listening TCP sockets and their processes, the system's
-// message texts. src/platform/win32 answers from the real system;
+// message texts, its folders and kind, the environment, the event log and
+// the clock. src/platform/win32 answers from the real system;
 // src/platform/sim from what a test staged.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "support/text.h"
@@ -33,3 +35,42 @@ Text SystemErrorText(uint32_t code);
 
 // The text in UTF-16, for output that must not depend on a code page.
 std::u16string ToUtf16(const Text& ansi);
+
+// The system's folders and kind.
+struct SystemInfo {
+  Text windowsFolder;     // C:\Windows
+  Text systemFolder;      // where 64-bit programs on 64-bit Windows, and all on 32-bit Windows, load system DLLs
+  Text system32BitFolder; // where 32-bit programs load them: SysWOW64 on 64-bit Windows, else systemFolder
+  bool windowsIs64Bit = false;
+  Text computerName;
+};
+SystemInfo ReadSystemInfo();
+
+// The text with each %NAME% of a defined environment variable replaced by
+// its value, as the service manager expands a service's program path when
+// it starts it; undefined names stay as written.
+Text ExpandEnvironment(const Text& text);
+
+// A variable of the environment; nothing when it is not defined.
+std::optional<Text> EnvironmentVariable(const Text& name);
+
+// A record of the Windows event log.
+struct EventRecord {
+  int64_t time = 0;       // seconds since 1970-01-01 UTC
+  uint32_t eventId = 0;   // the event's number without its severity bits
+  uint16_t type = 0;      // 1 error, 2 warning, 4 information
+  Text source;
+  std::vector<Text> strings;  // the insertion strings, in order
+};
+enum class EventLogName { System, Application };
+// The newest records of the log, newest first, at most `maxRecords`; none
+// when the log cannot be read.
+std::vector<EventRecord> RecentEvents(EventLogName log, size_t maxRecords);
+
+// The time now: seconds since 1970-01-01 UTC, and the local time's offset
+// from UTC in minutes (east positive).
+struct WallClock {
+  int64_t utcSeconds = 0;
+  int32_t utcOffsetMinutes = 0;
+};
+WallClock ReadWallClock();

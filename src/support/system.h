@@ -26,6 +26,17 @@ enum ShowMode : int {
 // False when the program could not be started; the exit code is not read.
 bool RunProgram(const Text& commandLine, bool wait, int showMode = kShowNormal);
 
+// A hidden run of a command line whose standard output and error are read.
+struct CapturedRun {
+  bool started = false;   // the program could be started
+  bool finished = false;  // it ended within the time given (else it was ended)
+  uint32_t exitCode = 0;
+  Text output;            // standard output and error, at most the bytes asked for
+};
+// Starts the command line hidden, with its output captured, waits at most
+// `timeoutMs` for it to end (ending it after that), and gives what it wrote.
+CapturedRun RunCaptured(const Text& commandLine, uint32_t timeoutMs, size_t maxOutputBytes);
+
 // Message box button sets (the platform's style values).
 enum MessageButtons : int { kButtonsOk = 0, kButtonsOkCancel = 1 };
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "simulated_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "servers/server_files.h"
 #include "support/files.h"
+#include "support/machine.h"
+#include "support/system.h"
 
 namespace {
 
@@ -77,6 +80,37 @@ TEST(ResolveWindowsPath, AbsoluteOrUnderTheFolder) {
       {"C:\\運", "a", "C:\\運\\a"},  // 運's trail byte is no separator
   };
   for (const ResolveCase& c : cases) EXPECT_EQ(ResolveWindowsPath(c.folder, c.path), c.resolved) << c.folder << " + " << c.path;
+}
+
+}  // namespace
+
+namespace {
+
+// The simulated machine expands and captures the way the Wine tests show
+// the real system does (tests/wine/system_win32_test.cpp).
+TEST_F(SimulatedMachine, EnvironmentCapturedRunsAndEvents) {
+  sim::SetEnvironmentVariable("Vemtra_Test_Part", "abc");
+  EXPECT_EQ(ExpandEnvironment("C:\\%VEMTRA_TEST_PART%\\%VEMTRA_UNDEFINED%\\x"), "C:\\abc\\%VEMTRA_UNDEFINED%\\x");
+  EXPECT_EQ(ExpandEnvironment("100%% %VEMTRA_TEST_PART%"), "100%% abc");
+  EXPECT_EQ(ExpandEnvironment("%PATH%x"), "%PATH%x");
+
+  sim::RegisterProgram("C:\\a\\httpd.exe", [](const Text&) {}, 200);
+  sim::SetProgramOutput("C:\\a\\httpd.exe", 1, "AH00526: Syntax error on line 3\n");
+  CapturedRun run = RunCaptured("\"C:\\a\\httpd.exe\" -t", 5000, 10);
+  EXPECT_TRUE(run.started && run.finished);
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(run.output, "AH00526: S");
+  run = RunCaptured("\"C:\\a\\httpd.exe\" -t", 100, 100);  // takes 200 ms
+  EXPECT_TRUE(run.started);
+  EXPECT_FALSE(run.finished);
+  EXPECT_FALSE(RunCaptured("C:\\missing.exe", 100, 100).started);
+
+  sim::AddEvent(EventLogName::System, {100, 7000, 1, "Service Control Manager", {"Apache2.4", "x"}});
+  sim::AddEvent(EventLogName::System, {200, 7036, 4, "Service Control Manager", {"MySQL", "y"}});
+  const std::vector<EventRecord> newest = RecentEvents(EventLogName::System, 1);
+  ASSERT_EQ(newest.size(), 1u);
+  EXPECT_EQ(newest[0].eventId, 7036u);
+  EXPECT_TRUE(RecentEvents(EventLogName::Application, 5).empty());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "support/files.h"
+#include "support/machine.h"
 #include "support/system.h"
 #include "wine_test_support.h"
 #include "selected_tests.h"
@@ -410,6 +412,61 @@ TEST(Clock, UptimeFollowsTheSystemCounter) {
   uint32_t uptime = GetUptime();
   uint32_t system = static_cast<uint32_t>(GetTickCount64());
   EXPECT_LT(system - uptime, 1'000u) << "the same counter, read a moment later";
+}
+
+// ---------------------------------------------------------------- RunCaptured
+
+TEST(RunCaptured, GivesWhatTheProgramWroteAndItsExitCode) {
+  const CapturedRun run = RunCaptured("cmd.exe /c echo captured line&& echo to error 1>&2&& exit 3", 20000, 4096);
+  EXPECT_TRUE(run.started);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 3u);
+  EXPECT_NE(run.output.find("captured line"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("to error"), std::string::npos) << run.output;
+}
+
+TEST(RunCaptured, EndsAProgramThatTakesLongerThanAllowed) {
+  const uint32_t before = GetUptime();
+  const CapturedRun run = RunCaptured(Quoted(SleeperPath()) + " 60000", 1000, 4096);
+  EXPECT_TRUE(run.started);
+  EXPECT_FALSE(run.finished);
+  EXPECT_LT(GetUptime() - before, 20000u);
+}
+
+TEST(RunCaptured, KeepsAtMostTheBytesAskedForAndFailsForAMissingProgram) {
+  const CapturedRun run = RunCaptured("cmd.exe /c for /l %i in (1,1,300) do @echo 0123456789", 20000, 100);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.output.size(), 100u);
+  EXPECT_FALSE(RunCaptured("C:\\no such folder\\missing.exe -t", 5000, 100).started);
+}
+
+// ---------------------------------------------------------------- the machine
+
+TEST(Machine, SystemFoldersAndKind) {
+  const SystemInfo info = ReadSystemInfo();
+  EXPECT_TRUE(IsDirectory(info.windowsFolder)) << info.windowsFolder;
+  EXPECT_TRUE(IsDirectory(info.systemFolder)) << info.systemFolder;
+  EXPECT_TRUE(IsDirectory(info.system32BitFolder)) << info.system32BitFolder;
+  EXPECT_TRUE(IsFile(info.systemFolder + "\\kernel32.dll"));
+  EXPECT_FALSE(info.computerName.empty());
+  if (sizeof(void*) == 8) EXPECT_TRUE(info.windowsIs64Bit);
+}
+
+TEST(Machine, ExpandsTheEnvironmentAsTheServiceManagerDoes) {
+  ASSERT_TRUE(SetEnvironmentVariableA("VEMTRA_TEST_PART", "abc"));
+  EXPECT_EQ(ExpandEnvironment("C:\\%VEMTRA_TEST_PART%\\%VEMTRA_UNDEFINED%\\x"), "C:\\abc\\%VEMTRA_UNDEFINED%\\x");
+  EXPECT_EQ(EnvironmentVariable("vemtra_test_part"), "abc");
+  EXPECT_EQ(EnvironmentVariable("VEMTRA_UNDEFINED"), std::nullopt);
+  EXPECT_TRUE(SameWindowsPath(ExpandEnvironment("%SystemRoot%"), ReadSystemInfo().windowsFolder));
+}
+
+TEST(Machine, WallClockAndEventLog) {
+  const WallClock clock = ReadWallClock();
+  EXPECT_GT(clock.utcSeconds, 1'600'000'000);  // after 2020
+  EXPECT_LE(std::abs(clock.utcOffsetMinutes), 14 * 60);
+  // Wine's event log may hold nothing; reading it must still be safe.
+  EXPECT_LE(RecentEvents(EventLogName::System, 5).size(), 5u);
+  EXPECT_LE(RecentEvents(EventLogName::Application, 5).size(), 5u);
 }
 
 }  // namespace

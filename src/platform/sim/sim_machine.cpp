@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_files.h"
 #include "support/machine.h"
 
@@ -12,9 +13,25 @@ namespace sim {
 
 namespace {
 
+SystemInfo DefaultSystemInfo() {
+  SystemInfo info;
+  info.windowsFolder = "C:\\Windows";
+  info.systemFolder = "C:\\Windows\\system32";
+  info.system32BitFolder = "C:\\Windows\\SysWOW64";
+  info.windowsIs64Bit = true;
+  info.computerName = "VEMTRA-PC";
+  return info;
+}
+
 struct Machine {
   ListenerTable table{true, {}};
   std::map<uint32_t, Text> programs;
+  SystemInfo system = DefaultSystemInfo();
+  std::map<Text, Text> environment;  // by upper-cased name
+  std::vector<EventRecord> systemLog;
+  std::vector<EventRecord> applicationLog;
+  int64_t utcSecondsAtBoot = 1'800'000'000 - 1'000'000 / 1000;
+  int32_t utcOffsetMinutes = 480;
 };
 
 Machine& TheMachine() {
@@ -29,6 +46,19 @@ void AddTcpListener(uint16_t port, uint32_t processId) { TheMachine().table.list
 void FailListenerTable() { TheMachine().table.ok = false; }
 
 void SetProcessProgram(uint32_t processId, const Text& program) { TheMachine().programs[processId] = program; }
+
+void SetSystemInfo(const SystemInfo& info) { TheMachine().system = info; }
+
+void SetEnvironmentVariable(const Text& name, const Text& value) { TheMachine().environment[ToUpper(name)] = value; }
+
+void AddEvent(EventLogName log, const EventRecord& record) {
+  (log == EventLogName::System ? TheMachine().systemLog : TheMachine().applicationLog).push_back(record);
+}
+
+void SetWallClock(int64_t utcSecondsAtBoot, int32_t utcOffsetMinutes) {
+  TheMachine().utcSecondsAtBoot = utcSecondsAtBoot;
+  TheMachine().utcOffsetMinutes = utcOffsetMinutes;
+}
 
 void ResetMachine() { TheMachine() = Machine(); }
 
@@ -61,3 +91,45 @@ Text SystemErrorText(uint32_t code) {
 }
 
 std::u16string ToUtf16(const Text& ansi) { return sim::GbkToUtf16(ansi); }
+
+SystemInfo ReadSystemInfo() { return sim::TheMachine().system; }
+
+std::optional<Text> EnvironmentVariable(const Text& name) {
+  auto found = sim::TheMachine().environment.find(ToUpper(name));
+  if (found == sim::TheMachine().environment.end()) return std::nullopt;
+  return found->second;
+}
+
+Text ExpandEnvironment(const Text& text) {
+  Text expanded;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t open = text.find('%', at);
+    const size_t close = open == Text::npos ? Text::npos : text.find('%', open + 1);
+    if (close == Text::npos) break;
+    expanded += text.substr(at, open - at);
+    const std::optional<Text> value = EnvironmentVariable(text.substr(open + 1, close - open - 1));
+    if (value) {
+      expanded += *value;
+      at = close + 1;
+    } else {
+      // An undefined name stays, and its closing % may open the next one.
+      expanded += text.substr(open, close - open);
+      at = close;
+    }
+  }
+  return expanded + text.substr(at);
+}
+
+std::vector<EventRecord> RecentEvents(EventLogName log, size_t maxRecords) {
+  const std::vector<EventRecord>& records =
+      log == EventLogName::System ? sim::TheMachine().systemLog : sim::TheMachine().applicationLog;
+  std::vector<EventRecord> newestFirst(records.rbegin(), records.rend());
+  if (newestFirst.size() > maxRecords) newestFirst.resize(maxRecords);
+  return newestFirst;
+}
+
+WallClock ReadWallClock() {
+  const sim::Machine& machine = sim::TheMachine();
+  return {machine.utcSecondsAtBoot + static_cast<int64_t>(sim::Now() / 1000), machine.utcOffsetMinutes};
+}

@@ -1,9 +1,12 @@
 // What tests stage on the simulated machine for the diagnosis: listening
-// sockets with their processes and the programs those processes run.
+// sockets with their processes and the programs those processes run, the
+// system's folders and kind, environment variables, event log records and
+// the wall clock.
 #pragma once
 
 #include <cstdint>
 
+#include "support/machine.h"
 #include "support/text.h"
 
 namespace sim {
@@ -15,7 +18,22 @@ void AddTcpListener(uint16_t port, uint32_t processId);
 void FailListenerTable();
 void SetProcessProgram(uint32_t processId, const Text& program);
 
-// Forgets every listener and process.
+// By default: C:\Windows, its System32 and SysWOW64, 64-bit Windows, the
+// computer "VEMTRA-PC".
+void SetSystemInfo(const SystemInfo& info);
+
+// An environment variable (names in any letter case); none are set at first.
+void SetEnvironmentVariable(const Text& name, const Text& value);
+
+// A record added to the end of the log (the newest).
+void AddEvent(EventLogName log, const EventRecord& record);
+
+// The wall clock at the virtual clock's boot value; it moves with the
+// virtual clock. By default 2027-01-15 08:00 UTC, local time UTC+8.
+void SetWallClock(int64_t utcSecondsAtBoot, int32_t utcOffsetMinutes);
+
+// Forgets every listener, process, variable and record and sets the
+// defaults again.
 void ResetMachine();
 
 }  // namespace sim

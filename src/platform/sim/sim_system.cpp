@@ -20,6 +20,12 @@ struct RegisteredProgram {
   uint64_t runMilliseconds;
 };
 
+struct ProgramOutput {
+  Text path;
+  uint32_t exitCode;
+  Text output;
+};
+
 struct ScriptedAnswer {
   int answer;
   uint64_t openMilliseconds;
@@ -32,6 +38,7 @@ struct ScriptedChoice {
 
 struct SystemState {
   std::vector<RegisteredProgram> programs;
+  std::vector<ProgramOutput> outputs;
   std::vector<ProgramRun> runs;
   std::vector<Text> commandLinesTried;
   std::deque<ScriptedAnswer> answers;
@@ -69,6 +76,10 @@ void KeepModalLoopOpen(uint64_t milliseconds) {
 
 void RegisterProgram(const Text& windowsPath, FakeProgram program, uint64_t runMilliseconds) {
   System().programs.push_back({windowsPath, std::move(program), runMilliseconds});
+}
+
+void SetProgramOutput(const Text& windowsPath, uint32_t exitCode, const Text& output) {
+  System().outputs.push_back({windowsPath, exitCode, output});
 }
 
 const std::vector<ProgramRun>& ProgramRuns() { return System().runs; }
@@ -122,6 +133,30 @@ bool RunProgram(const Text& commandLine, bool wait, int showMode) {
   program->run(commandLine);
   if (wait) sim::AdvanceClock(program->runMilliseconds);
   return true;
+}
+
+CapturedRun RunCaptured(const Text& commandLine, uint32_t timeoutMs, size_t maxOutputBytes) {
+  CapturedRun run;
+  sim::System().commandLinesTried.push_back(commandLine);
+  const Text program = sim::ProgramOfCommandLine(commandLine);
+  const sim::RegisteredProgram* registered = sim::FindProgram(program);
+  const sim::ProgramOutput* output = nullptr;
+  for (const sim::ProgramOutput& candidate : sim::System().outputs) {
+    if (SameWindowsPath(candidate.path, program)) output = &candidate;
+  }
+  if (!registered && !output) return run;
+  run.started = true;
+  sim::System().runs.push_back({commandLine, true, kShowHidden});
+  if (registered) registered->run(commandLine);
+  const uint64_t runMilliseconds = registered ? registered->runMilliseconds : 0;
+  run.finished = runMilliseconds <= timeoutMs;
+  sim::AdvanceClock(std::min<uint64_t>(runMilliseconds, timeoutMs));
+  if (output && run.finished) {
+    run.exitCode = output->exitCode;
+    run.output = output->output.substr(0, maxOutputBytes);
+  }
+  if (!run.finished) run.exitCode = 1;
+  return run;
 }
 
 int ShowMessage(const Text& message, int buttons, const Text& title) {

@@ -18,6 +18,11 @@ using FakeProgram = std::function<void(const Text& commandLine)>;
 // of virtual time (the waiting caller handles no event meanwhile).
 void RegisterProgram(const Text& windowsPath, FakeProgram program, uint64_t runMilliseconds = 0);
 
+// What a program run through RunCaptured writes and ends with (a registered
+// fake program also runs); a program without this ends with 0 and no
+// output.
+void SetProgramOutput(const Text& windowsPath, uint32_t exitCode, const Text& output);
+
 struct ProgramRun {
   Text commandLine;
   bool wait;

@@ -101,3 +101,63 @@ std::u16string ToUtf16(const Text& ansi) {
   const std::wstring wide = win32::ToWide(ansi, CP_ACP);
   return std::u16string(wide.begin(), wide.end());
 }
+
+SystemInfo ReadSystemInfo() {
+  SystemInfo info;
+  char path[MAX_PATH + 1] = {};
+  if (UINT length = GetWindowsDirectoryA(path, MAX_PATH); length > 0 && length < MAX_PATH) info.windowsFolder = path;
+  if (UINT length = GetSystemDirectoryA(path, MAX_PATH); length > 0 && length < MAX_PATH) info.systemFolder = path;
+  BOOL wow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &wow64);
+  info.windowsIs64Bit = sizeof(void*) == 8 || wow64;
+  if (wow64) {
+    // A 32-bit program on 64-bit Windows sees SysWOW64 as its system
+    // folder; native programs load from the real System32.
+    info.system32BitFolder = info.systemFolder;
+    info.systemFolder = info.windowsFolder + "\\System32";
+  } else if (info.windowsIs64Bit) {
+    if (UINT length = GetSystemWow64DirectoryA(path, MAX_PATH); length > 0 && length < MAX_PATH) {
+      info.system32BitFolder = path;
+    }
+  } else {
+    info.system32BitFolder = info.systemFolder;
+  }
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD nameLength = sizeof name;
+  if (GetComputerNameA(name, &nameLength)) info.computerName.assign(name, nameLength);
+  return info;
+}
+
+Text ExpandEnvironment(const Text& text) {
+  const DWORD needed = ExpandEnvironmentStringsA(text.c_str(), nullptr, 0);
+  if (needed == 0) return text;
+  std::vector<char> expanded(needed + 1);
+  const DWORD written = ExpandEnvironmentStringsA(text.c_str(), expanded.data(), needed + 1);
+  if (written == 0 || written > needed + 1) return text;
+  return Text(expanded.data());
+}
+
+std::optional<Text> EnvironmentVariable(const Text& name) {
+  const DWORD needed = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+  if (needed == 0) return std::nullopt;
+  std::vector<char> value(needed + 1);
+  const DWORD length = GetEnvironmentVariableA(name.c_str(), value.data(), needed + 1);
+  if (length > needed) return std::nullopt;
+  return Text(value.data(), length);
+}
+
+WallClock ReadWallClock() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  constexpr uint64_t kTicksFrom1601To1970 = 116444736000000000ULL;
+  WallClock clock;
+  clock.utcSeconds = static_cast<int64_t>((ticks - kTicksFrom1601To1970) / 10000000ULL);
+  TIME_ZONE_INFORMATION zone{};
+  const DWORD kind = GetTimeZoneInformation(&zone);
+  LONG bias = zone.Bias;
+  if (kind == TIME_ZONE_ID_DAYLIGHT) bias += zone.DaylightBias;
+  if (kind == TIME_ZONE_ID_STANDARD) bias += zone.StandardBias;
+  clock.utcOffsetMinutes = -static_cast<int32_t>(bias);
+  return clock;
+}

@@ -60,3 +60,60 @@ void OpenUrl(const Text& address) {
   static const auto shellExecute = win32::SystemFunction<decltype(&ShellExecuteA)>("shell32.dll", "ShellExecuteA");
   if (shellExecute) shellExecute(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
+
+CapturedRun RunCaptured(const Text& commandLine, uint32_t timeoutMs, size_t maxOutputBytes) {
+  CapturedRun run;
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return run;
+  win32::KernelHandle output(readEnd);
+  win32::KernelHandle childOutput(writeEnd);
+  SetHandleInformation(output.Get(), HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+  startup.wShowWindow = SW_HIDE;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = childOutput.Get();
+  startup.hStdError = childOutput.Get();
+  std::vector<char> writableCommandLine(commandLine.begin(), commandLine.end());
+  writableCommandLine.push_back('\0');
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessA(nullptr, writableCommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &started)) {
+    return run;
+  }
+  run.started = true;
+  win32::KernelHandle process(started.hProcess);
+  win32::KernelHandle thread(started.hThread);
+  childOutput.Reset();  // the child holds its own copy: the pipe ends when it does
+  const DWORD begun = GetTickCount();
+  auto readWhatIsThere = [&] {
+    DWORD available = 0;
+    while (PeekNamedPipe(output.Get(), nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+      char buffer[4096];
+      DWORD got = 0;
+      if (!ReadFile(output.Get(), buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr) || got == 0) return;
+      const size_t room = maxOutputBytes - std::min(maxOutputBytes, run.output.size());
+      run.output.append(buffer, std::min<size_t>(got, room));
+    }
+  };
+  while (true) {
+    readWhatIsThere();
+    const DWORD waited = GetTickCount() - begun;
+    if (waited >= timeoutMs) break;
+    if (WaitForSingleObject(process.Get(), std::min<DWORD>(50, timeoutMs - waited)) == WAIT_OBJECT_0) {
+      run.finished = true;
+      break;
+    }
+  }
+  readWhatIsThere();
+  if (!run.finished) {
+    TerminateProcess(process.Get(), 1);
+    WaitForSingleObject(process.Get(), 1000);
+  }
+  DWORD exitCode = 0;
+  if (GetExitCodeProcess(process.Get(), &exitCode)) run.exitCode = exitCode;
+  return run;
+}
