@@ -28,7 +28,7 @@ Text TrimmedBlanks(std::string_view text) {
   return Text(text.substr(begin, end - begin));
 }
 
-// Whether the last part of the name (after its last separator) holds a dot.
+// Whether the name after its last separator holds a dot.
 bool HasExtension(std::string_view name) {
   bool dot = false;
   for (size_t i = 0; i < name.size(); ++i) {
@@ -67,7 +67,8 @@ bool IsApiSet(std::string_view upperName) {
 // Looks for DLLs in the folders of a search, in the loader's order.
 class DllFolders {
  public:
-  DllFolders(const DllSearch& search, const std::function<bool(const Text&)>& isFile) : isFile_(isFile) {
+  DllFolders(const DllSearch& search, const std::function<bool(const Text&)>& isFile)
+      : isFile_(isFile), systemFolder_(search.systemFolder) {
     folders_.push_back(search.programFolder);
     folders_.push_back(search.systemFolder);
     folders_.push_back(search.windowsFolder);
@@ -80,8 +81,13 @@ class DllFolders {
     bool inProgramFolder = false;
   };
 
-  // The first folder's file of that name.
+  // The first folder's file of that name; a name with an absolute path
+  // only there.
   std::optional<Found> Find(const Text& fileName) const {
+    if (IsAbsoluteWindowsPath(fileName)) {
+      if (isFile_(fileName)) return Found{fileName, false};
+      return std::nullopt;
+    }
     for (size_t i = 0; i < folders_.size(); ++i) {
       if (folders_[i].empty()) continue;
       Text path = ResolveWindowsPath(folders_[i], fileName);
@@ -92,11 +98,12 @@ class DllFolders {
 
   // Whether the system folder holds the file.
   bool InSystemFolder(const Text& fileName) const {
-    return !folders_[1].empty() && isFile_(ResolveWindowsPath(folders_[1], fileName));
+    return !systemFolder_.empty() && isFile_(ResolveWindowsPath(systemFolder_, fileName));
   }
 
  private:
   const std::function<bool(const Text&)>& isFile_;
+  Text systemFolder_;
   std::vector<Text> folders_;  // program, system, Windows, PATH, side-by-side
 };
 

@@ -13,7 +13,9 @@
 // Where the loader looks for the DLLs a program imports, in its order.
 struct DllSearch {
   Text programFolder;  // the folder of the program being started
-  Text systemFolder;   // the system folder of the program's bitness (System32, or SysWOW64 for a 32-bit program on 64-bit Windows)
+  // The system folder of the program's bitness: System32, or SysWOW64 for
+  // a 32-bit program on 64-bit Windows.
+  Text systemFolder;
   Text windowsFolder;
   std::vector<Text> pathFolders;  // the PATH of the environment the program starts in
   // Folders of side-by-side assemblies (SideBySideRuntimeFolders): the
@@ -24,7 +26,7 @@ struct DllSearch {
 };
 
 // The folders of a PATH value: ';'-separated, a quoted stretch may hold
-// ';'; quotes removed, blanks around a folder trimmed, empty parts dropped.
+// ';'; quotes removed, blanks around a folder trimmed, empty ones dropped.
 std::vector<Text> SplitPathVariable(const Text& path);
 
 // The Visual C++ 2005 and 2008 runtime assemblies the system holds for
@@ -46,20 +48,25 @@ inline constexpr int kMaxFollowDepth = 8;
 
 // The DLLs the program imports that no folder holds, looked for with
 // isFile in the loader's order (program folder, system folder, Windows
-// folder, PATH, then the side-by-side folders). API sets (api-ms-win-*,
-// ext-ms-*) and the system's known DLLs (kernel32, user32, advapi32,
-// ntdll, ws2_32, ...: a fixed list) count as present, but for the C
-// runtime's api-ms-win-crt-*: those are files of the Universal C Runtime
-// update on Windows before 10, present when found in a folder or when the
-// system folder holds ucrtbase.dll. A name without an extension is looked
-// for with ".dll". DLLs found in the program's own
-// folder are followed in turn, their images read with readImage and their
-// imports checked the same way (each file once, at most kMaxFollowedDlls
-// files and kMaxFollowDepth links from the program), so that libapr-1.dll
-// next to httpd.exe needing VCRUNTIME140.dll is reported as needed by
-// libapr-1.dll. A DLL found elsewhere is taken as it is. The result is in
-// the order the files were checked (the program first, then breadth
-// first), each file's missing DLLs in its import order.
+// folder, PATH, then the side-by-side folders); a name without an
+// extension is looked for with ".dll", a name with an absolute path only
+// there.
+//
+// API sets (api-ms-win-*, ext-ms-*) and the system's known DLLs (kernel32,
+// user32, advapi32, ntdll, ws2_32, ...: a fixed list) count as present,
+// but for the C runtime's api-ms-win-crt-*: on Windows before 10 those are
+// files of the Universal C Runtime update, so they are present when found
+// in a folder or when the system folder holds ucrtbase.dll.
+//
+// DLLs found in the program's own folder are followed in turn, their
+// images read with readImage and their imports checked the same way (each
+// file once, at most kMaxFollowedDlls files and kMaxFollowDepth links from
+// the program), so that libapr-1.dll next to httpd.exe needing
+// VCRUNTIME140.dll is reported as needed by libapr-1.dll. A DLL found
+// elsewhere is taken as it is.
+//
+// The result is in the order the files were checked (the program first,
+// then breadth first), each file's missing DLLs in its import order.
 std::vector<MissingDll> MissingDlls(const Text& programPath, const ProgramImage& image, const DllSearch& search,
                                     const std::function<bool(const Text&)>& isFile,
                                     const std::function<ProgramImage(const Text&)>& readImage);
@@ -73,7 +80,7 @@ enum class RuntimePackageId {
   VisualCpp2012,
   VisualCpp2013,
   VisualCpp2015To2022,
-  UniversalCRuntime,  // the Universal C Runtime update (KB2999226); part of Windows 10 and later
+  UniversalCRuntime,  // the Universal C Runtime update (KB2999226); built into Windows 10 and later
 };
 
 struct RuntimePackage {

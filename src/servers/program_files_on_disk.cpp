@@ -1,5 +1,5 @@
 // The functions of program_image.h and dll_lookup.h that read the disk
-// through support/files.h, apart from the readers themselves so that these
+// through support/files.h, kept out of the readers themselves so that these
 // link without a file system (the fuzz target has none).
 #include "servers/dll_lookup.h"
 #include "servers/program_image.h"

@@ -106,10 +106,10 @@ class MappedImage {
       const uint64_t fromFile = inSection < section.rawSize ? std::min(wanted, section.rawSize - inSection) : 0;
       Text bytes;
       if (fromFile > 0) {
-        std::optional<Text> part = file_.Read(section.rawOffset + inSection, static_cast<size_t>(fromFile));
-        if (!part) return std::nullopt;
-        if (part->size() < fromFile) return part;
-        bytes = std::move(*part);
+        std::optional<Text> fileBytes = file_.Read(section.rawOffset + inSection, static_cast<size_t>(fromFile));
+        if (!fileBytes) return std::nullopt;
+        if (fileBytes->size() < fromFile) return fileBytes;
+        bytes = std::move(*fileBytes);
       }
       bytes.append(static_cast<size_t>(wanted - fromFile), '\0');
       return bytes;

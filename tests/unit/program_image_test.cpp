@@ -362,7 +362,7 @@ TEST(ParseProgramImage, BrokenImages) {
 // Cut at every byte, an image is never taken as whole; once the headers
 // are in, they are read, and the imports are those of the whole image with
 // some left out. A reader whose file claims the whole size but gives only
-// the part answers the same.
+// the bytes before the cut answers the same.
 TEST(ParseProgramImage, TruncatedAtEveryByte) {
   const TestImage images[] = {ImageImporting(kBaseImports), NamesInSecondSection(kBaseImports),
                               TerminatorInZeroFill(kBaseImports)};
