@@ -120,6 +120,8 @@ bool IsApacheMessageCode(std::string_view text) {
 }
 
 Severity ApacheSeverity(std::string_view line) {
+  // The ServerName notice comes as an alert, or as a startup message.
+  if (Contains(line, "AH00558:")) return Severity::Other;
   if (ApacheLineTime(line)) {
     // "[stamp] [module:level] ..." or "[stamp] [level] ..."
     const auto rest = After(line, "] [");
@@ -133,11 +135,9 @@ Severity ApacheSeverity(std::string_view line) {
     }
     return Severity::Other;
   }
-  // Startup messages go without a stamp: "AH00451: ...", "(OS 10048)...";
-  // the ServerName notice among them is no error. Other lines without a
-  // stamp continue the message before them.
-  if (IsApacheMessageCode(line)) return StartsWith(line, "AH00558:") ? Severity::Other : Severity::Error;
-  if (StartsWith(line, "(")) return Severity::Error;
+  // Startup messages go without a stamp: "AH00451: ...", "(OS 10048)...".
+  // Other lines without a stamp continue the message before them.
+  if (IsApacheMessageCode(line) || StartsWith(line, "(")) return Severity::Error;
   return Severity::Other;
 }
 
