@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
-#include "support/files.h"
-
 namespace {
-
-// Bytes read before the tail's nominal start: one UTF-16 unit, enough to
-// tell whether the tail begins right after a line end.
-constexpr uint64_t kLookBehindBytes = 2;
 
 bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
-bool Contains(std::string_view line, std::string_view needle) { return FindText(line, needle) != Text::npos; }
+bool Contains(std::string_view line, std::string_view phrase) { return FindInLogLine(line, phrase) != Text::npos; }
+
+// Whether a character begins at `at`, not the second byte of a double-byte one.
+bool BeginsCharacter(std::string_view text, size_t at) {
+  size_t i = 0;
+  while (i < at) i += IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+  return i == at;
+}
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -118,7 +119,7 @@ bool IsBlank(std::string_view line) {
 // number ...", which comes before the server's own.
 bool SaysShutdownComplete(std::string_view line) {
   constexpr std::string_view kPhrase = "Shutdown complete";
-  const size_t at = FindText(line, kPhrase);
+  const size_t at = FindInLogLine(line, kPhrase);
   return at != Text::npos && (at + kPhrase.size() == line.size() || line[at + kPhrase.size()] != 'd');
 }
 
@@ -133,21 +134,6 @@ LogTail LogTailOf(std::string_view bytes, uint64_t fileSize, bool cut) {
   return tail;
 }
 
-LogTail ReadLogTail(const Text& path, size_t maxBytes) {
-  LogTail tail;
-  const auto size = FileSize(path);
-  if (!size) return tail;
-  tail.size = *size;
-  uint64_t offset = 0;
-  if (*size > maxBytes) {
-    offset = (*size - maxBytes) & ~uint64_t{1};  // even: UTF-16 units stay whole
-    offset = offset > kLookBehindBytes ? offset - kLookBehindBytes : 0;
-  }
-  const auto bytes = ReadFilePart(path, offset, static_cast<size_t>(*size - offset));
-  if (!bytes) return tail;
-  return LogTailOf(*bytes, *size, offset > 0);
-}
-
 bool EndsServerRun(std::string_view line, ServerKind kind) {
   if (kind == ServerKind::MySql) return SaysShutdownComplete(line);
   return Contains(line, "All worker threads have exited") ||
@@ -158,8 +144,15 @@ bool EndsServerRun(std::string_view line, ServerKind kind) {
 bool BeginsServerRun(std::string_view line, ServerKind kind) {
   if (kind == ServerKind::Apache) return Contains(line, "configured -- resuming normal operations");
   if (Contains(line, "starting as process") || Contains(line, "[MY-010116]")) return true;
-  const size_t version = FindText(line, "(mysqld ");
-  return version != Text::npos && FindText(line, ") starting", version) != Text::npos;
+  const size_t version = FindInLogLine(line, "(mysqld ");
+  return version != Text::npos && FindInLogLine(line, ") starting", version) != Text::npos;
+}
+
+size_t FindInLogLine(std::string_view line, std::string_view phrase, size_t from) {
+  for (size_t at = line.find(phrase, from); at != std::string_view::npos; at = line.find(phrase, at + 1)) {
+    if (BeginsCharacter(line, at)) return at;
+  }
+  return Text::npos;
 }
 
 std::optional<LogTime> LineTime(std::string_view line, ServerKind kind) {

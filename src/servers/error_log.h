@@ -36,8 +36,9 @@ constexpr size_t kDefaultLogTailBytes = 256 * 1024;
 constexpr size_t kMaxLogLineBytes = 4096;
 
 // The last `maxBytes` bytes of the log or fewer (a few more are read to
-// tell whether the tail begins at a line start), through support/files.h.
-// A last line without its line end (the server is writing it) is given.
+// tell whether the tail begins at a line start), through support/files.h
+// (error_log_on_disk.cpp; all else here works on bytes in memory). A last
+// line without its line end (the server is writing it) is given.
 LogTail ReadLogTail(const Text& path, size_t maxBytes = kDefaultLogTailBytes);
 
 // The lines of the bytes read; `cut` says that they begin inside the file,
@@ -73,6 +74,11 @@ std::vector<Text> LinesOfLastRun(const std::vector<Text>& lines, ServerKind kind
 // Whether the line ends, or begins, a run of the server (the markers above).
 bool EndsServerRun(std::string_view line, ServerKind kind);
 bool BeginsServerRun(std::string_view line, ServerKind kind);
+
+// FindText(line, phrase, from): the first match at or after `from` that
+// begins a character, or Text::npos; found by the standard search first,
+// which passes much faster over the many lines that hold no match.
+size_t FindInLogLine(std::string_view line, std::string_view phrase, size_t from = 0);
 
 // The line's time stamp in the server's formats (log_times.h).
 std::optional<LogTime> LineTime(std::string_view line, ServerKind kind);

@@ -31,9 +31,7 @@ constexpr std::array<LogCause, 11> kCausesByDecisiveness = {
 // The lines an InnoDB message may take after its first one.
 constexpr size_t kMaxInnoDbMessageLines = 12;
 
-bool Contains(std::string_view line, std::string_view needle, bool ignoreCase = false) {
-  return FindText(line, needle, 0, ignoreCase) != Text::npos;
-}
+bool Contains(std::string_view line, std::string_view phrase) { return FindInLogLine(line, phrase) != Text::npos; }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -41,14 +39,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The text after the first `marker`; nothing without one.
 std::optional<std::string_view> After(std::string_view line, std::string_view marker) {
-  const size_t at = FindText(line, marker);
+  const size_t at = FindInLogLine(line, marker);
   if (at == Text::npos) return std::nullopt;
   return line.substr(at + marker.size());
 }
 
 // The text before the first `end`; all of it without one.
 std::string_view UpTo(std::string_view text, std::string_view end) {
-  const size_t at = FindText(text, end);
+  const size_t at = FindInLogLine(text, end);
   return at == Text::npos ? text : text.substr(0, at);
 }
 
@@ -164,9 +162,9 @@ void ReadBindAddress(std::string_view text, LogFinding& finding) {
 void MatchApacheSyntaxError(LineMatches& m) {
   constexpr std::string_view kMarker = "Syntax error on line ";
   const std::string_view line = m.Line();
-  size_t at = FindText(line, kMarker);
+  size_t at = FindInLogLine(line, kMarker);
   if (at == Text::npos) return;
-  for (size_t next; (next = FindText(line, kMarker, at + kMarker.size())) != Text::npos;) at = next;
+  for (size_t next; (next = FindInLogLine(line, kMarker, at + kMarker.size())) != Text::npos;) at = next;
   const std::string_view rest = line.substr(at + kMarker.size());
   LogFinding finding = Finding(LogCause::ConfigSyntax);
   finding.fileLine = LeadingNumber(rest);
@@ -191,7 +189,7 @@ void MatchApacheSyntaxError(LineMatches& m) {
 void MatchApacheModuleLoad(LineMatches& m) {
   const std::string_view line = m.Line();
   if (const auto rest = After(line, "Cannot load ")) {
-    const size_t into = FindText(*rest, " into server");
+    const size_t into = FindInLogLine(*rest, " into server");
     if (into != Text::npos) {
       LogFinding finding = Finding(LogCause::ModuleLoadFailed);
       finding.file = Trimmed(rest->substr(0, into));
@@ -249,7 +247,7 @@ Severity MySqlSeverity(std::string_view line) {
   size_t first = Text::npos;
   Severity severity = Severity::Other;
   for (const Tag& tag : kTags) {
-    const size_t at = FindText(line, tag.text);
+    const size_t at = FindInLogLine(line, tag.text);
     if (at < first) {
       first = at;
       severity = tag.severity;
@@ -257,7 +255,7 @@ Severity MySqlSeverity(std::string_view line) {
   }
   if (first != Text::npos) return severity;
   // Lines without a level tag: 5.0/5.1's InnoDB, bootstrap errors.
-  if (Contains(line, "ERROR:") || Contains(line, "InnoDB: Error", true)) return Severity::Error;
+  if (Contains(line, "ERROR:") || Contains(line, "InnoDB: Error")) return Severity::Error;
   return Severity::Other;
 }
 
@@ -316,11 +314,12 @@ void MatchInnoDb(LineMatches& m) {
       Contains(line, "another program is using InnoDB's files")) {
     AddInnoDb(m, Finding(LogCause::InnoDbFileLocked));
   }
-  if (Contains(line, "cannot find the path specified", true) || Contains(line, "cannot find the file specified", true) ||
+  if (Contains(line, "cannot find the path specified") || Contains(line, "cannot find the file specified") ||
       Contains(line, "Could not find a valid tablespace file") || Contains(line, "Cannot open datafile")) {
     AddInnoDb(m, Finding(LogCause::InnoDbFileMissing));
   }
-  if (Contains(line, "corrupt", true) || Contains(line, "checksum mismatch", true)) {
+  if (Contains(line, "corrupt") || Contains(line, "Corrupt") || Contains(line, "checksum mismatch") ||
+      Contains(line, "Checksum mismatch")) {
     AddInnoDb(m, Finding(LogCause::InnoDbCorruption));
   }
 }
@@ -339,7 +338,7 @@ void MatchMySqlLine(LineMatches& m) {
   }
   if (const auto file = After(line, "in config file ")) {
     constexpr std::string_view kAtLine = " at line ";
-    const size_t at = FindText(*file, kAtLine);
+    const size_t at = FindInLogLine(*file, kAtLine);
     if (at != Text::npos) {
       LogFinding finding = Finding(LogCause::ConfigSyntax);
       finding.file = Text(file->substr(0, at));
@@ -370,7 +369,7 @@ void MatchMySqlLine(LineMatches& m) {
       (Contains(line, "Table 'mysql.") && Contains(line, "doesn't exist"))) {
     m.Add(Finding(LogCause::SystemTablesMissing));
   }
-  if (Contains(line, "Data Dictionary initialization failed", true) ||
+  if (Contains(line, "Data Dictionary initialization failed") ||
       Contains(line, "Failed to find valid data directory")) {
     m.Add(Finding(LogCause::SystemTablesMissing), Weight::FollowsFrom);
   }

@@ -161,6 +161,26 @@ TEST_F(SimulatedMachine, ATenMegabyteLogIsReadOnlyAtItsTail) {
   EXPECT_GT(tail.lines.size(), kDefaultLogTailBytes / 100);
 }
 
+TEST(FindInLogLine, MatchesOnlyWhereACharacterBegins) {
+  struct FindCase {
+    std::string_view line, phrase;
+    size_t from, expected;
+  };
+  const FindCase cases[] = {
+      {"[ERROR] Aborting", "Aborting", 0, 8},
+      {"[ERROR] Aborting", "Aborting", 9, Text::npos},
+      {"\xB7\x41" "ABC", "ABC", 0, 2},           // the first "A" is the second byte of a character
+      {"\xB7\x41" "BC", "ABC", 0, Text::npos},
+      {"D:\\嘰\\data", "\\data", 0, 5},       // 嘰 ends in 0x5C
+      {"嘰嘰", "\\", 0, Text::npos},
+      {"", "x", 0, Text::npos},
+  };
+  for (const FindCase& c : cases) {
+    EXPECT_EQ(FindInLogLine(c.line, c.phrase, c.from), c.expected) << c.line;
+    EXPECT_EQ(FindInLogLine(c.line, c.phrase, c.from), FindText(c.line, c.phrase, c.from)) << c.line;
+  }
+}
+
 // --- The last start's lines ----------------------------------------------
 
 // An Apache 2.4 log of four runs: A stopped normally, B failed for a port,
