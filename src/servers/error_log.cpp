@@ -98,7 +98,7 @@ std::vector<Text> SplitLines(std::string_view text, bool cut) {
   size_t at = 0;
   if (cut) {
     while (at < text.size() && !IsLineEnd(text[at])) ++at;
-    if (at == text.size()) return lines;  // all of it is part of one line
+    if (at == text.size()) return lines;  // all of it lies inside one line
     at = AfterLineEnd(text, at);
   }
   while (at < text.size()) {

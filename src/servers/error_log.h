@@ -60,12 +60,14 @@ std::optional<std::vector<Text>> LinesSince(const std::vector<Text>& lines, Serv
 // after the last line that ends a run and is followed by a line of another
 // run (blank lines and further end lines do not count, so that a run's own
 // shutdown stays in it; the blank lines right after it are the ended
-// run's), or at the last line that begins a run, whichever is later. At most `maxLines` of them, the last ones; without any marker,
-// the last `maxLines` lines.
+// run's), or at the last line that begins a run, whichever is later. At
+// most `maxLines` of them, the last ones; without any marker, the last
+// `maxLines` lines.
 //   Ends: Apache "AH00364: Child: All worker threads have exited.",
 //   "AH00430: Parent: Child process ... exited successfully.", "AH00431:
 //   Parent: Forcing termination of child process", "Apache server shutdown
-//   initiated"; MySQL "... Shutdown complete".
+//   initiated"; MySQL "... Shutdown complete" (not InnoDB's "Shutdown
+//   completed").
 //   Beginnings: Apache "AH00455: ... configured -- resuming normal
 //   operations"; MySQL "... starting as process ...", "(mysqld 5.x.y)
 //   starting", 8.0's "[MY-010116]".

@@ -16,7 +16,8 @@ enum class LogCause {
                         // Bind on TCP/IP port", "Do you already have another mysqld server running on port: 3306 ?"
   ConfigSyntax,         // Apache "Syntax error on line 52 of C:/x/conf/httpd.conf:" (the innermost of an Include
                         // chain); MySQL "Found option without preceding group in config file C:\x\my.ini at line 1"
-  LogUnopenable,        // Apache "could not open error log file ..." / "transfer log file", "AH00015: Unable to open logs"
+  LogUnopenable,        // Apache "could not open error log file ..." (or "transfer log file"), "AH00015: Unable to
+                        // open logs"
   ModuleLoadFailed,     // Apache "Cannot load modules/mod_x.so into server: <reason>", a module built for another
                         // Apache ("API module structure ... is garbled")
   DataDirMissing,       // MySQL "Can't change dir to 'C:\x\data\' (Errcode: 2 ...)", 8.0 "failed to set datadir to ..."

@@ -31,8 +31,9 @@ void CheckTime(const std::optional<LogTime>& time) {
   }
 }
 
-bool IsSuffixOf(const std::vector<Text>& part, const std::vector<Text>& lines) {
-  return part.size() <= lines.size() && std::equal(part.begin(), part.end(), lines.end() - static_cast<ptrdiff_t>(part.size()));
+bool IsSuffixOf(const std::vector<Text>& tail, const std::vector<Text>& lines) {
+  return tail.size() <= lines.size() &&
+         std::equal(tail.begin(), tail.end(), lines.end() - static_cast<ptrdiff_t>(tail.size()));
 }
 
 bool IsLineOf(const Text& line, const std::vector<Text>& lines) {

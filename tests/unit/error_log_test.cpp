@@ -41,7 +41,7 @@ TEST(LogTailOf, LineEndsEncodingsAndTheCutFirstLine) {
       {"cut: the partial first line dropped", "rtial\r\nwhole\r\n", true, {"whole"}},
       {"cut right after a line end", "\nwhole\n", true, {"whole"}},
       {"cut inside CRLF", "\r\nwhole\r\n", true, {"whole"}},
-      {"cut without any line end", "part of one long line", true, {}},
+      {"cut without any line end", "inside one long line", true, {}},
       {"UTF-8 byte order mark", "\xEF\xBB\xBF" "2026-12-13T04:32:08.123456Z 0 [Note] x\n", false,
        {"2026-12-13T04:32:08.123456Z 0 [Note] x"}},
       {"bytes kept as they are", "\xB7\xFE\xCE\xF1\x1B[0m \xE6\x9C\x8D\n", false, {"\xB7\xFE\xCE\xF1\x1B[0m \xE6\x9C\x8D"}},
