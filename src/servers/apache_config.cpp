@@ -75,10 +75,10 @@ std::vector<ConfigLine> LogicalLines(std::string_view content) {
     if (!continuing) lines.push_back(ConfigLine{number, Text(), false});
     ConfigLine& line = lines.back();
     const size_t continuation = ContinuationAt(physical);
-    const std::string_view part = physical.substr(0, continuation);
+    const std::string_view own = physical.substr(0, continuation);
     const size_t room = kMaxApacheLineBytes - line.text.size();
-    if (part.size() > room) line.tooLong = true;
-    line.text.append(part.substr(0, room));
+    if (own.size() > room) line.tooLong = true;
+    line.text.append(own.substr(0, room));
     continuing = continuation != std::string_view::npos;
   }
   return lines;
@@ -290,8 +290,8 @@ class ApacheConfigReader {
   }
 
   // Opens or closes a section when the line is a section tag; false for
-  // any other line. In a skipped part (`active` false) every section opened
-  // is skipped too, and no condition is decided.
+  // any other line. Inside a skipped section (`active` false) every
+  // section opened is skipped too, and no condition is decided.
   bool TrackSection(const std::vector<Text>& words, const SourceLine& where, std::vector<Section>& sections,
                     bool active) {
     const Text& first = words[0];

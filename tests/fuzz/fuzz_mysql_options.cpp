@@ -1,6 +1,6 @@
 // The MySQL option file reader on any bytes: the input, split at 0x1F
 // bytes, gives up to four option files in memory (the first two listed for
-// reading, the others only to be included), the first part doubling as
+// reading, the others only to be included), the first file doubling as
 // the registered command line. The reader must end, bounded, with every
 // line it names within a file and holding what that line holds.
 #include <algorithm>

@@ -306,7 +306,7 @@ TEST_F(ApacheConfigTest, ConditionsAndContainers) {
            "problem SectionMalformed IfModule @:5",
            "problem SectionMalformed IfDefine @:8",
            "problem SectionMismatch VirtualHost @:12",
-           "problem SectionMismatch Directory @:15",  // checked in a skipped part too
+           "problem SectionMismatch Directory @:15",  // checked in a skipped section too
            "problem SectionMismatch IfModule @:16",   // <Files> is still open
            "problem SectionNotClosed Location @:17",
        }},
