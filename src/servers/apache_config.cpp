@@ -255,7 +255,9 @@ class ApacheConfigReader {
       }
       ProcessLine(line, where, sections, placement, depth);
     }
-    for (const Section& section : sections) Problem(ApacheProblemKind::SectionNotClosed, section.name, section.where);
+    if (!stopped_) {
+      for (const Section& section : sections) Problem(ApacheProblemKind::SectionNotClosed, section.name, section.where);
+    }
     openFiles_.pop_back();
   }
 
@@ -456,7 +458,7 @@ class ApacheConfigReader {
         if (name == "DOCUMENTROOT") {
           config_.documentRoot = std::move(path);
         } else {
-          const bool notAFile = arguments[0][0] == '|' || SameLetters(arguments[0], "syslog") ||
+          const bool notAFile = arguments[0].substr(0, 1) == "|" || SameLetters(arguments[0], "syslog") ||
                                 SameLetters(arguments[0].substr(0, 7), "syslog:");
           if (notAFile) path.path.clear();
           config_.errorLog = std::move(path);
