@@ -15,8 +15,17 @@ struct FrontState {
   bool uninstallEnabled = true;
   bool apacheBoxEnabled = true;
   bool mySqlBoxEnabled = true;
+  // Whether the diagnosis may run a server's own check (httpd -t): the
+  // console does; the window's tooltips, worked out while the mouse rests,
+  // do not.
+  bool runsPrograms = false;
 
-  static FrontState Console() { return FrontState{Front::Console}; }
+  static FrontState Console() {
+    FrontState console;
+    console.front = Front::Console;
+    console.runsPrograms = true;
+    return console;
+  }
 };
 
 // "请用“浏览”选择Vemtra的安装位置。" or "请用 --root 指定Vemtra的安装位置。"
@@ -29,6 +38,11 @@ Text AutoStartAction(const FrontState& front);
 // window can remove them only while its uninstall button can be clicked;
 // otherwise the console program is the way.
 Text RemoveThenAutoStartAdvice(const FrontState& front);
+
+// What starts the server again once its cause is gone, after "再": the
+// window's auto-start while it can be clicked, else the server's check box
+// while that can, else the console program.
+Text StartAgainAction(const FrontState& front, bool apache);
 
 // How to get administrator rights in this front, as a sentence.
 Text AdministratorAdvice(const FrontState& front);

@@ -76,7 +76,7 @@ void AddServerDirFindings(const Bundle& bundle, const ServerTraits& traits, cons
   if (!bundle.root.empty() && !IsPathInside(dir, bundle.root)) {
     findings.push_back({Subject::Bundle, Severity::Warning, traits.dirCodes.elsewhere,
                         ConcatText(traits.title, "目录不在当前Vemtra目录下，可能是之前的目录留下的：", dir,
-                                   "。", front.front == Front::Window ? "“自启”" : "autostart", "会安装这里的",
+                                   "。", front.front == Front::Window ? "“自启”" : "“vemtra-ctl autostart”", "会安装这里的",
                                    traits.title, "。"),
                         {{"path", dir}, {"root", bundle.root}}});
   } else {

@@ -1,5 +1,6 @@
 #include "diagnosis/diagnosis.h"
 
+#include <algorithm>
 #include <string>
 
 #include "diagnosis/finding_parts.h"
@@ -24,18 +25,53 @@ namespace {
 struct MachineView {
   ServiceProcesses processes = ReadServiceProcesses();
   ListenerTable listeners = ListeningTcpSockets();
+  SystemInfo system = ReadSystemInfo();
+  WallClock clock = ReadWallClock();
 };
+
+// A start that failed leaves its traces for a while; the records of the
+// service manager are a little later than the server's own lines.
+constexpr int64_t kStartLeadSeconds = 60;
+
+bool HasProblem(const Findings& findings) {
+  for (const Finding& finding : findings) {
+    if (finding.severity == Severity::Problem) return true;
+  }
+  return false;
+}
+
+// Why the server does not run, from its own files, its program and the
+// event log: looked for only while it does not run.
+Findings CauseFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name, const ServiceFacts& facts,
+                       const ServerFilesView& view, const FrontState& front, const MachineView& machine) {
+  Findings causes;
+  AddProgramFindings(traits, view, facts.exists ? facts.config.binaryPath : Text(), machine.system, front, causes);
+  AddConfigFindings(bundle, traits, view, front, causes);
+  const int64_t lastRecord = name.empty() ? 0 : AddEventFindings(traits, name, facts.config.displayName, causes);
+  AddLogFindings(traits, view, lastRecord ? lastRecord - kStartLeadSeconds : 0, machine.clock, front, causes);
+  // Apache checks its configuration itself, when its program can start.
+  const bool programFails = std::any_of(causes.begin(), causes.end(), [](const Finding& finding) {
+    return CompareText(Text(finding.code).substr(0, 8), "program-") == 0;
+  });
+  if (traits.server == Server::Apache && front.runsPrograms && !programFails) AddApacheCheckFinding(view, causes);
+  return causes;
+}
 
 Findings ServerFindings(const Bundle& bundle, Server server, const FrontState& front, const MachineView& machine) {
   const ServerTraits& traits = TraitsOf(server);
   const Text name = traits.ServiceNameIn(bundle);
   Findings findings;
   ServiceFacts facts;
+  if (!name.empty()) facts = ReadServiceFacts(name, machine.processes);
+  const ServerFilesView view =
+      ReadServerFiles(bundle, traits, facts.readable ? facts.config.binaryPath : Text(), machine.system);
+  const uint32_t state = facts.readable ? facts.status.currentState : 0;
+  const bool settled = state == 0 || state == scm::kStopped;
+  const Findings causes = settled ? CauseFindings(bundle, traits, name, facts, view, front, machine) : Findings();
   if (name.empty()) {
     findings.push_back({traits.subject, Severity::Warning, "service-unnamed",
                         ConcatText("还不知道", traits.title, "的服务名（没有认出布局），无法检查服务。"), {}});
   } else {
-    facts = ReadServiceFacts(name, machine.processes);
     const Text title = traits.ServiceTitle(name);
     if (!facts.exists) {
       findings.push_back({traits.subject, Severity::Warning, "service-not-registered",
@@ -47,9 +83,14 @@ Findings ServerFindings(const Bundle& bundle, Server server, const FrontState& f
                           {{"service", name}}});
     } else {
       AddServiceFindings(bundle, traits, name, facts, front, findings);
+      AddStateFinding(traits, facts, view.errorLog, HasProblem(causes), findings);
     }
   }
-  AddPortFindings(traits, name, facts, machine.processes, machine.listeners, findings);
+  if (!settled) AddConfigFindings(bundle, traits, view, front, findings);  // what a running server was started with
+  findings.insert(findings.end(), causes.begin(), causes.end());
+  for (uint16_t port : view.ports) {
+    AddPortFindings(traits, port, name, facts, machine.processes, machine.listeners, findings);
+  }
   return findings;
 }
 

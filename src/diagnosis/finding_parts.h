@@ -8,6 +8,7 @@
 #include "diagnosis/advice.h"
 #include "diagnosis/findings.h"
 #include "diagnosis/server_traits.h"
+#include "diagnosis/server_files_view.h"
 #include "diagnosis/service_facts.h"
 #include "support/machine.h"
 
@@ -21,11 +22,44 @@ Text WithoutFinalStop(Text sentence);
 Finding RightsFinding(const FrontState& front);
 void AddBundleFindings(const Bundle& bundle, const FrontState& front, Findings& findings);
 
-// A registered service: its program, start type, deletion mark and state
+// A registered service: its program, start type and deletion mark
 // (service_findings.cpp).
 void AddServiceFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name, const ServiceFacts& facts,
                         const FrontState& front, Findings& findings);
 
-// The port the server serves (port_findings.cpp).
-void AddPortFindings(const ServerTraits& traits, const Text& name, const ServiceFacts& facts,
+// The service's state (service_findings.cpp): running, pending, stopped
+// cleanly, or stopped after a failed or refused start; without causes
+// found, it says where to look (the error log, the event viewer).
+void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, const Text& errorLog, bool causesFound,
+                     Findings& findings);
+
+// A port the server serves (port_findings.cpp).
+void AddPortFindings(const ServerTraits& traits, uint16_t port, const Text& name, const ServiceFacts& facts,
                      const ServiceProcesses& processes, const ListenerTable& table, Findings& findings);
+
+// What the server's program needs to start: its path as the manager runs
+// it, the file, its machine type and its DLLs, and those of Apache's
+// modules (program_findings.cpp).
+void AddProgramFindings(const ServerTraits& traits, const ServerFilesView& view, const Text& binaryPath,
+                        const SystemInfo& system, const FrontState& front, Findings& findings);
+
+// What the server's configuration says (config_findings.cpp).
+void AddConfigFindings(const Bundle& bundle, const ServerTraits& traits, const ServerFilesView& view,
+                       const FrontState& front, Findings& findings);
+
+// The causes in the server's error log since its last start
+// (log_findings.cpp); `since` the last start attempt in UTC seconds, 0 when
+// unknown.
+void AddLogFindings(const ServerTraits& traits, const ServerFilesView& view, int64_t since, const WallClock& clock,
+                    const FrontState& front, Findings& findings);
+
+// The service manager's and the server's own records in the Windows event
+// log (event_findings.cpp). Gives the time of the newest record of the
+// service manager about the service (UTC seconds), 0 when there is none.
+int64_t AddEventFindings(const ServerTraits& traits, const Text& name, const Text& displayName, Findings& findings);
+
+// Apache's own check of its configuration, httpd -t (config_findings.cpp).
+void AddApacheCheckFinding(const ServerFilesView& view, Findings& findings);
+
+// "C:…" cut to about `bytes` bytes at a character's end.
+Text Shortened(const Text& text, size_t bytes);

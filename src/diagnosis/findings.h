@@ -8,7 +8,7 @@
 
 enum class Severity { Ok, Warning, Problem };
 
-enum class Subject { Rights, Bundle, Apache, MySql, Port80, Port3306 };
+enum class Subject { Rights, Bundle, Apache, MySql, ApachePorts, MySqlPort };
 
 // One piece of evidence: a key that stays the same for scripts (see
 // report.h for its label) and the value found.

@@ -4,9 +4,9 @@
 #include "svcctl/scm.h"
 #include "svcctl/service_labels.h"
 
-void AddPortFindings(const ServerTraits& traits, const Text& name, const ServiceFacts& facts,
+void AddPortFindings(const ServerTraits& traits, uint16_t portNumber, const Text& name, const ServiceFacts& facts,
                      const ServiceProcesses& processes, const ListenerTable& table, Findings& findings) {
-  const Text port = Number(traits.port);
+  const Text port = Number(portNumber);
   const uint32_t ownState = facts.readable ? facts.status.currentState : 0;
   const bool ownRunning = ownState == scm::kRunning;
   // A service that is starting, stopping or paused still has its process,
@@ -19,7 +19,7 @@ void AddPortFindings(const ServerTraits& traits, const Text& name, const Service
   }
   std::vector<uint32_t> owners;
   for (const TcpListener& listener : table.listeners) {
-    if (listener.port == traits.port && std::find(owners.begin(), owners.end(), listener.processId) == owners.end()) {
+    if (listener.port == portNumber && std::find(owners.begin(), owners.end(), listener.processId) == owners.end()) {
       owners.push_back(listener.processId);
     }
   }

@@ -20,6 +20,14 @@ constexpr Label kEvidenceLabels[] = {
     {"exit_code", "退出代码"},    {"exit_message", "说明"},     {"service_exit_code", "服务自身的错误码"},
     {"process_id", "进程ID"},     {"program", "程序"},          {"services", "进程中的服务"},
     {"port", "端口"},             {"error", "错误代码"},
+    {"expanded_program", "展开后的程序"}, {"path_length", "路径长度"}, {"machine", "机器类型"},
+    {"missing_dll", "缺少的DLL"}, {"needed_by", "需要它的文件"}, {"runtime", "运行库"},
+    {"module", "模块"},           {"config_file", "配置文件"}, {"config_line", "配置行"},
+    {"old_root", "原来的位置"},   {"new_root", "现在的位置"},
+    {"log_file", "错误日志"},     {"log_line", "日志行"},       {"log_next_line", "日志下一行"},
+    {"event", "事件"},            {"event_time", "事件时间"},   {"command", "命令"},
+    {"check_output", "检查输出"}, {"check_output_2", "检查输出"}, {"check_output_3", "检查输出"},
+    {"check_output_4", "检查输出"}, {"check_output_5", "检查输出"},
 };
 
 const char* SeverityKey(Severity severity) {
@@ -37,8 +45,8 @@ const char* SubjectKey(Subject subject) {
     case Subject::Bundle: return "bundle";
     case Subject::Apache: return "apache";
     case Subject::MySql: return "mysql";
-    case Subject::Port80: return "port80";
-    case Subject::Port3306: return "port3306";
+    case Subject::ApachePorts: return "apache-ports";
+    case Subject::MySqlPort: return "mysql-port";
   }
   return "";
 }
@@ -100,8 +108,8 @@ Text SubjectLabel(Subject subject) {
     case Subject::Bundle: return "Vemtra目录";
     case Subject::Apache: return "Apache";
     case Subject::MySql: return "MySQL";
-    case Subject::Port80: return "端口80";
-    case Subject::Port3306: return "端口3306";
+    case Subject::ApachePorts: return "Apache的端口";
+    case Subject::MySqlPort: return "MySQL的端口";
   }
   return Text();
 }

@@ -8,7 +8,7 @@
 
 // "正常", "注意" or "问题".
 Text SeverityLabel(Severity severity);
-// "权限", "Vemtra目录", "Apache", "MySQL", "端口80", "端口3306".
+// "权限", "Vemtra目录", "Apache", "MySQL", "Apache的端口", "MySQL的端口".
 Text SubjectLabel(Subject subject);
 // The Chinese label of an evidence key; the key itself when it has none.
 Text EvidenceLabel(const char* key);

@@ -2,11 +2,11 @@
 
 const ServerTraits& TraitsOf(Server server) {
   static const ServerTraits kApache{
-      Server::Apache, Subject::Apache, Subject::Port80, "Apache", 80, kApacheInstaller,
+      Server::Apache, Subject::Apache, Subject::ApachePorts, "Apache", 80, kApacheInstaller,
       {"bundle-apache-missing", "bundle-apache-elsewhere", "bundle-apache", "bundle-apache-installer-missing",
        "bundle-apache-installer"}};
   static const ServerTraits kMySql{
-      Server::MySql, Subject::MySql, Subject::Port3306, "MySQL", 3306, kMySqlInstaller,
+      Server::MySql, Subject::MySql, Subject::MySqlPort, "MySQL", 3306, kMySqlInstaller,
       {"bundle-mysql-missing", "bundle-mysql-elsewhere", "bundle-mysql", "bundle-mysql-installer-missing",
        "bundle-mysql-installer"}};
   return server == Server::Apache ? kApache : kMySql;

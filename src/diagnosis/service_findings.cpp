@@ -26,7 +26,7 @@ void AddRegistrationFindings(const Bundle& bundle, const ServerTraits& traits, c
     evidence.push_back({"bundle_program", ours});
     findings.push_back({traits.subject, Severity::Problem, "service-foreign-program",
                         ConcatText(title, "注册的是别处的程序：", program, "，不是本包的 ", ours,
-                                   "。", front.front == Front::Window ? "“自启”" : "autostart",
+                                   "。", front.front == Front::Window ? "“自启”" : "“vemtra-ctl autostart”",
                                    "不会重装已有的服务：", RemoveThenAutoStartAdvice(front)),
                         evidence});
   }
@@ -59,7 +59,10 @@ void AddRegistrationFindings(const Bundle& bundle, const ServerTraits& traits, c
   }
 }
 
-void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, Findings& findings) {
+}  // namespace
+
+void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, const Text& errorLog, bool causesFound,
+                     Findings& findings) {
   const uint32_t state = facts.status.currentState;
   const Text label = StateLabel(static_cast<int32_t>(state));
   std::vector<Evidence> evidence{{"state", label}};
@@ -78,6 +81,20 @@ void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, Find
     return;
   }
   const uint32_t exitCode = facts.status.win32ExitCode;
+  if (exitCode == scm::kErrorServiceNeverStarted && facts.config.startType == scm::kAutoStart) {
+    // A service set to start with Windows that has not run since: its start
+    // was refused, or its program ended at once (the manager keeps this code
+    // then).
+    findings.push_back(
+        {traits.subject, Severity::Problem, "service-start-failed",
+         ConcatText("设为自动启动，却没有在运行，自开机以来也没有运行过：要么还没有启动过，要么启动请求被拒绝了，"
+                    "或者程序启动后立刻退出了。",
+                    causesFound ? Text("原因见下面的检查结果。")
+                                : ConcatText("请查看", errorLog.empty() ? Text() : ConcatText(traits.title, "的错误日志 ", errorLog, " 和"),
+                                             "Windows事件查看器（Windows日志 → 应用程序、系统）。")),
+         evidence});
+    return;
+  }
   if (exitCode == 0 || exitCode == scm::kErrorServiceNeverStarted) {
     // The code a service keeps until its first start is no failure.
     findings.push_back({traits.subject, Severity::Warning, "service-stopped",
@@ -94,14 +111,16 @@ void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, Find
     evidence.push_back({"service_exit_code", Number(own)});
     message = ConcatText(message, "，", traits.title, "自己的错误码 ", Number(own));
   }
+  if (!causesFound) {
+    message = ConcatText(message, "。请查看",
+                         errorLog.empty() ? Text() : ConcatText(traits.title, "的错误日志 ", errorLog, " 和"),
+                         "Windows事件查看器（Windows日志 → 应用程序、系统）");
+  }
   findings.push_back({traits.subject, Severity::Problem, "service-stopped-with-error", ConcatText(message, "。"),
                       evidence});
 }
 
-}  // namespace
-
 void AddServiceFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name, const ServiceFacts& facts,
                         const FrontState& front, Findings& findings) {
   AddRegistrationFindings(bundle, traits, name, facts, front, findings);
-  AddStateFinding(traits, facts, findings);
 }

@@ -230,6 +230,18 @@ std::optional<LogTime> MySqlLineTime(std::string_view line) {
   return IfValid(t);
 }
 
+LogTime LogTimeOfUtcSeconds(int64_t utcSeconds) {
+  const int64_t days = (utcSeconds >= 0 ? utcSeconds : utcSeconds - 86399) / 86400;
+  const int64_t secondOfDay = utcSeconds - days * 86400;
+  LogTime time;
+  CivilFromDays(days, time);
+  time.hour = static_cast<int>(secondOfDay / 3600);
+  time.minute = static_cast<int>(secondOfDay / 60 % 60);
+  time.second = static_cast<int>(secondOfDay % 60);
+  time.utcOffsetMinutes = 0;
+  return time;
+}
+
 LogTime AtUtcOffset(const LogTime& time, int offsetMinutes) {
   if (!time.utcOffsetMinutes) return time;
   LogTime shifted = time;

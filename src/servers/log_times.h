@@ -4,6 +4,7 @@
 #pragma once
 
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -33,6 +34,9 @@ std::optional<LogTime> ApacheLineTime(std::string_view line);
 // ..." (yymmdd, the hour space-padded). The stamp must be followed by a
 // space, a tab or the end of the line.
 std::optional<LogTime> MySqlLineTime(std::string_view line);
+
+// A moment given in seconds since 1970-01-01 UTC, written in UTC (offset 0).
+LogTime LogTimeOfUtcSeconds(int64_t utcSeconds);
 
 // The same moment written with another UTC offset (minutes east of UTC);
 // a local time (without an offset) is returned as it is.

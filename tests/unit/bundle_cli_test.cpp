@@ -36,6 +36,7 @@ class BundleCli : public SimulatedMachine {
     InstallableServer(kApacheDir, "httpd.exe", "Apache2.4", apache);
     InstallableServer(kMySqlDir, "mysqld.exe", "MySQL", mysql);
     sim::CreateDirectories(kRoot + "\\WWW\\phpMyAdmin4.8.5");
+    WriteServerConfigs(kRoot, kApacheDir, kMySqlDir);
   }
 
   CliRun Run(std::vector<Text> args, std::deque<Text> input = {}) {
@@ -251,7 +252,7 @@ TEST_F(BundleCli, DoctorJsonIsAsciiWithEveryFinding) {
   for (char c : run.out) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
   EXPECT_TRUE(Has(run.out, "\"root\": \"C:\\\\vemtra_pro\"")) << run.out;
   EXPECT_TRUE(Has(run.out, "\"worst\": \"problem\"")) << run.out;
-  EXPECT_TRUE(Has(run.out, "{\"subject\": \"port80\", \"severity\": \"problem\", \"code\": \"port-http-driver\"")) << run.out;
+  EXPECT_TRUE(Has(run.out, "{\"subject\": \"apache-ports\", \"severity\": \"problem\", \"code\": \"port-http-driver\"")) << run.out;
   // "8.0后" as the JSON escapes of its UTF-16 code units.
   EXPECT_TRUE(Has(run.out, "\"generation\": \"8.0\\u540e\"")) << run.out;
 }

@@ -16,6 +16,7 @@
 #include "platform/sim/sim_system.h"
 #include "svcctl/scm.h"
 #include "svcctl/service_controller.h"
+#include "fake_servers.h"
 #include "simulated_machine.h"
 
 namespace {
@@ -31,9 +32,10 @@ const Text kOtherHttpd = "D:\\old bundle\\Apache\\bin\\httpd.exe";
 void MakeBundle() {
   sim::CreateDirectories(kApacheDir + "\\bin");
   sim::CreateDirectories(kMySqlDir + "\\bin");
-  sim::CreateFile(kHttpd);
-  sim::CreateFile(kMysqld);
+  CreateProgramFile(kHttpd);
+  CreateProgramFile(kMysqld);
   sim::CreateDirectories(kRoot + "\\WWW\\phpMyAdmin4.8.5");
+  WriteServerConfigs(kRoot, kApacheDir, kMySqlDir);
 }
 
 // A service registered for `program` with `arguments`, as an installer
@@ -143,8 +145,10 @@ const std::vector<DiagnosisCase>& Cases() {
        },
        Detected, Part::Apache, "service-stopped-with-error", Severity::Problem,
        {{"exit_code", "1066"}, {"exit_message", "服务已返回特定的服务错误码。"}, {"service_exit_code", "1"}}},
-      {"NeverStarted", [] { MakeBundle(); RegisterApache(); }, Detected, Part::Apache, "service-stopped",
+      {"NeverStarted", [] { MakeBundle(); RegisterApache({}, 3); }, Detected, Part::Apache, "service-stopped",
        Severity::Warning, {{"state", "已停止"}}},
+      {"AutomaticButNeverRan", [] { MakeBundle(); RegisterApache(); }, Detected, Part::Apache, "service-start-failed",
+       Severity::Problem, {{"state", "已停止"}}},
       {"StoppedCleanly",
        [] {
          MakeBundle();
@@ -263,9 +267,9 @@ const AdviceCase kAdviceCases[] = {
     {"ForeignServiceWhileUninstallIsDisabled", FrontState{Front::Window, true, false, true, true},
      "service-foreign-program", Part::Apache, "vemtra-ctl remove --yes", "请先点“卸载”"},
     {"ForeignServiceOnTheConsole", FrontState::Console(), "service-foreign-program", Part::Apache,
-     "vemtra-ctl remove --yes 卸载它，再运行 vemtra-ctl autostart", "点“"},
+     "“vemtra-ctl remove --yes”卸载它，再运行“vemtra-ctl autostart”", "点“"},
     {"NotRegisteredOnTheConsole", FrontState::Console(), "service-not-registered", Part::MySql,
-     "运行 vemtra-ctl autostart", "点“"},
+     "运行“vemtra-ctl autostart”", "点“"},
     {"NoRightsOnTheConsole", FrontState::Console(), "rights-no-admin", Part::Rights, "以管理员身份运行的命令提示符", "右键"},
 };
 

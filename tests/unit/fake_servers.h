@@ -1,25 +1,64 @@
 // The bundle's servers on the simulated machine: an installer program that
-// registers its service with its own quoted path, and the service program
-// that then runs with a given behaviour.
+// registers its service with its own quoted path, the service program that
+// then runs with a given behaviour, and the servers' own files as a real
+// bundle holds them.
 #pragma once
 
 #include <cstdint>
 
+#include "pe_builder.h"
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_scm.h"
 #include "platform/sim/sim_system.h"
 #include "svcctl/service_controller.h"
 
-// `dir`\bin\`program` (created as a file) registers `service` on demand
-// when run, taking `installMs`; the service then behaves as `behaviour`.
+// A program file as the simulated machine holds one: a small 64-bit image
+// importing only a DLL of the system.
+inline void CreateProgramFile(const Text& path) {
+  sim::CreateFile(path, pe_test::ProgramImporting({"KERNEL32.dll"}));
+}
+
+// `dir`\bin\`program` registers `service` when run with "install" in its
+// command line, taking `installMs`; the service then behaves as
+// `behaviour`.
 inline void InstallableServer(const Text& dir, const char* program, const Text& service,
                               sim::ServiceBehaviour behaviour = {}, uint64_t installMs = 200) {
   const Text path = dir + "\\bin\\" + program;
   sim::CreateDirectories(dir + "\\bin");
-  sim::CreateFile(path);
+  CreateProgramFile(path);
   sim::RegisterProgram(
       path,
-      [path, service](const Text&) { ServiceController().Create(service, service, "\"" + path + "\" --run-as-service"); },
+      [path, service](const Text& commandLine) {
+        if (commandLine.find("install") == Text::npos) return;
+        ServiceController().Create(service, service, "\"" + path + "\" --run-as-service");
+      },
       installMs);
   sim::RegisterServiceProgram(path, [behaviour](const Text&) { return behaviour; });
+}
+
+// The path with '/' for '\', as the servers' configuration files write them.
+inline Text ForwardSlashed(Text path) {
+  for (char& c : path) c = c == '\\' ? '/' : c;
+  return path;
+}
+
+// httpd.conf and my.ini as the bundle ships them, pointing into its own
+// folders, with Apache's log folder and MySQL's data folder with its system
+// tables.
+inline void WriteServerConfigs(const Text& root, const Text& apacheDir, const Text& mySqlDir) {
+  sim::CreateDirectories(apacheDir + "\\conf");
+  sim::CreateDirectories(apacheDir + "\\logs");
+  sim::CreateFile(apacheDir + "\\conf\\httpd.conf",
+                  "Define SRVROOT \"" + ForwardSlashed(apacheDir) + "\"\r\n"
+                  "ServerRoot \"${SRVROOT}\"\r\n"
+                  "Listen 80\r\n"
+                  "DocumentRoot \"" + ForwardSlashed(root) + "/WWW\"\r\n"
+                  "ErrorLog \"logs/error.log\"\r\n");
+  sim::CreateDirectories(mySqlDir + "\\data\\mysql");
+  sim::CreateFile(mySqlDir + "\\data\\mysql\\user.frm");
+  sim::CreateFile(mySqlDir + "\\my.ini",
+                  "[mysqld]\r\n"
+                  "port=3306\r\n"
+                  "basedir=\"" + ForwardSlashed(mySqlDir) + "\"\r\n"
+                  "datadir=\"" + ForwardSlashed(mySqlDir) + "/data\"\r\n");
 }

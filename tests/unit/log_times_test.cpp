@@ -100,3 +100,25 @@ TEST(IsEarlierMoment, ComparesMomentsAcrossOffsetsAndFieldsOtherwise) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LogTimeOfUtcSeconds, CalendarFromSeconds) {
+  const LogTime start = LogTimeOfUtcSeconds(1'800'000'000);  // 2027-01-15 08:00:00 UTC
+  EXPECT_EQ(start.year, 2027);
+  EXPECT_EQ(start.month, 1);
+  EXPECT_EQ(start.day, 15);
+  EXPECT_EQ(start.hour, 8);
+  EXPECT_EQ(start.minute, 0);
+  EXPECT_EQ(start.utcOffsetMinutes, 0);
+  const LogTime leap = LogTimeOfUtcSeconds(951'782'399);  // 2000-02-28 23:59:59
+  EXPECT_EQ(leap.month, 2);
+  EXPECT_EQ(leap.day, 28);
+  EXPECT_EQ(leap.second, 59);
+  const LogTime local = AtUtcOffset(LogTimeOfUtcSeconds(1'800'000'000 + 16 * 3600), 480);  // +08:00
+  EXPECT_EQ(local.day, 16);
+  EXPECT_EQ(local.hour, 8);
+  EXPECT_EQ(LogTimeOfUtcSeconds(-1).year, 1969);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <string>
+
+#include "diagnosis/finding_parts.h"
+#include "diagnosis/program_paths.h"
+#include "servers/dll_lookup.h"
+#include "servers/program_image.h"
+#include "support/files.h"
+
+namespace {
+
+// Windows starts no program from a longer path (MAX_PATH less the end).
+constexpr size_t kLongestProgramPath = 259;
+// At most this many missing DLLs are named.
+constexpr size_t kMostMissingDlls = 3;
+
+Text FolderOf(const Text& path) {
+  size_t separator = Text::npos;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (static_cast<unsigned char>(path[i]) >= 0x80 && i + 1 < path.size()) {
+      ++i;
+    } else if (path[i] == '\\' || path[i] == '/') {
+      separator = i;
+    }
+  }
+  return separator == Text::npos ? Text() : path.substr(0, separator);
+}
+
+Text FileNameOf(const Text& path) {
+  const Text folder = FolderOf(path);
+  return folder.empty() ? path : path.substr(folder.size() + 1);
+}
+
+// The way out once the program's place is mended: a registered service must
+// be installed again, a missing one simply installed.
+Text ThenInstallAgain(bool registered, const FrontState& front) {
+  return registered ? RemoveThenAutoStartAdvice(front) : ConcatText("再", AutoStartAction(front), "。");
+}
+
+DllSearch SearchFor(const Text& program, bool program64Bit, const SystemInfo& system) {
+  DllSearch search;
+  search.programFolder = FolderOf(program);
+  search.systemFolder = program64Bit || !system.windowsIs64Bit ? system.systemFolder : system.system32BitFolder;
+  search.windowsFolder = system.windowsFolder;
+  search.pathFolders = SplitPathVariable(EnvironmentVariable("PATH").value_or(Text()));
+  search.sideBySideFolders = SideBySideRuntimeFolders(system.windowsFolder, search.programFolder, program64Bit);
+  return search;
+}
+
+void AddMissingDllFindings(const ServerTraits& traits, const Text& program, const ProgramImage& image,
+                           DllSearch search, Findings& findings) {
+  const bool is64Bit = Is64BitMachine(image.machine);
+  std::vector<MissingDll> missing = MissingDlls(program, image, search, IsFile, ReadProgramImage);
+  if (missing.size() > kMostMissingDlls) missing.resize(kMostMissingDlls);
+  for (const MissingDll& dll : missing) {
+    std::vector<Evidence> evidence{{"missing_dll", dll.name}, {"needed_by", dll.neededBy}};
+    Text remedy;
+    if (std::optional<RuntimePackage> package = RuntimePackageOf(dll.name)) {
+      const Text product = ConcatText(Text(package->product), "（", is64Bit ? "x64" : "x86", "）");
+      evidence.push_back({"runtime", product});
+      remedy = ConcatText("请安装微软的 ", product, "，再试。");
+    } else {
+      remedy = ConcatText("请把它放回 ", search.programFolder, "（重新解压Vemtra），再试。");
+    }
+    findings.push_back({traits.subject, Severity::Problem, "program-dll-missing",
+                        ConcatText(FileNameOf(dll.neededBy), " 需要的 ", dll.name,
+                                   " 在这台电脑上找不到（程序目录、系统目录和 PATH 里都没有），Windows不让它启动。", remedy),
+                        evidence});
+  }
+}
+
+// The machine type and the DLLs of a program file that exists; false when
+// it is no program that this Windows could start.
+bool AddImageFindings(const ServerTraits& traits, const Text& program, const SystemInfo& system, Findings& findings) {
+  const ProgramImage image = ReadProgramImage(program);
+  if (image.problem != ImageProblem::None && image.problem != ImageProblem::BadImportTable) {
+    if (image.problem == ImageProblem::Unreadable) return false;  // a file that cannot be read says nothing
+    findings.push_back({traits.subject, Severity::Problem, "program-not-a-program",
+                        ConcatText(program, " 不是能运行的Windows程序（文件可能不完整或已损坏）。请重新解压Vemtra。"),
+                        {{"program", program}}});
+    return false;
+  }
+  if (!RunsOn(image.machine, system.windowsIs64Bit)) {
+    findings.push_back({traits.subject, Severity::Problem, "program-wrong-machine",
+                        ConcatText(program,
+                                   Is64BitMachine(image.machine) ? " 是64位程序，这台32位Windows运行不了它。请换用32位的Vemtra。"
+                                                                 : " 是为别的处理器编译的程序，这台Windows运行不了它。"),
+                        {{"program", program}, {"machine", Number(image.machine)}}});
+    return false;
+  }
+  AddMissingDllFindings(traits, program, image, SearchFor(program, Is64BitMachine(image.machine), system), findings);
+  return true;
+}
+
+}  // namespace
+
+Text Shortened(const Text& text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  size_t end = 0;
+  while (end < bytes) end += static_cast<unsigned char>(text[end]) >= 0x80 && end + 1 < text.size() ? 2 : 1;
+  return ConcatText(text.substr(0, end), "…");
+}
+
+void AddProgramFindings(const ServerTraits& traits, const ServerFilesView& view, const Text& binaryPath,
+                        const SystemInfo& system, const FrontState& front, Findings& findings) {
+  const Text& program = view.program;
+  if (program.empty()) return;
+  const Text written = view.registered ? ProgramOfCommandLine(binaryPath) : program;
+  if (written != program && !IsFile(program)) {
+    findings.push_back(
+        {traits.subject, Severity::Problem, "program-path-expanded",
+         ConcatText("服务注册的程序路径 ", written,
+                    " 里有 %…%：服务管理器启动服务时会把它当作环境变量换掉，要运行的程序就成了 ", Shortened(program, 80),
+                    "，它不存在（错误 2）。请把Vemtra目录改名，去掉名字里的 % 号；", ThenInstallAgain(true, front)),
+         {{"binary_path", binaryPath}, {"expanded_program", program}}});
+    return;
+  }
+  if (program.size() > kLongestProgramPath) {
+    findings.push_back(
+        {traits.subject, Severity::Problem, "program-path-too-long",
+         ConcatText("程序路径有 ", Number(program.size()), " 个字符，超过了Windows允许的", Number(kLongestProgramPath),
+                    "个：系统无法从这里启动它。请把Vemtra目录移到短一些的路径下（如 C:\\vemtra_pro）；",
+                    ThenInstallAgain(view.registered, front)),
+         {{"program", program}, {"path_length", Number(program.size())}}});
+    return;
+  }
+  if (!IsFile(program)) {
+    // An installer that is missing is the bundle's finding already.
+    if (view.registered) {
+      findings.push_back({traits.subject, Severity::Problem, "program-missing",
+                          ConcatText("服务要运行的程序不存在：", program, "。", ThenInstallAgain(true, front)),
+                          {{"program", program}}});
+    }
+    return;
+  }
+  if (!AddImageFindings(traits, program, system, findings)) return;
+  if (!view.apache) return;
+  // Apache's modules are loaded at its start: each must run beside httpd
+  // and find its DLLs.
+  const ProgramImage httpd = ReadProgramImage(program);
+  for (const ApacheModule& module : view.apache->modules) {
+    const Text& file = module.file.path;
+    if (file.empty() || !IsFile(file)) continue;  // a missing module is the configuration's finding
+    const ProgramImage image = ReadProgramImage(file);
+    if (image.problem != ImageProblem::None && image.problem != ImageProblem::BadImportTable) continue;
+    if (image.machine != httpd.machine) {
+      findings.push_back({traits.subject, Severity::Problem, "apache-module-wrong-machine",
+                          ConcatText("模块 ", file, " 和 httpd.exe 不是同一种（32位/64位）程序，Apache加载不了它（",
+                                     module.file.where.file, " 第 ", Number(module.file.where.line), " 行）。"),
+                          {{"module", file}, {"config_line", module.file.where.text}}});
+      continue;
+    }
+    DllSearch search = SearchFor(file, Is64BitMachine(image.machine), system);
+    // The module's own folder first, then httpd's.
+    search.pathFolders.insert(search.pathFolders.begin(), FolderOf(program));
+    AddMissingDllFindings(traits, file, image, search, findings);
+  }
+}

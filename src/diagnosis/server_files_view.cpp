@@ -1,0 +1,62 @@
+#include "diagnosis/server_files_view.h"
+
+#include <algorithm>
+
+#include "diagnosis/program_paths.h"
+#include "servers/server_files.h"
+
+namespace {
+
+// The folder above the program's bin folder: C:\x\bin\httpd.exe gives C:\x.
+Text ServerFolderOfProgram(const Text& program) {
+  Text folder = program;
+  for (int up = 0; up < 2; ++up) {
+    size_t separator = Text::npos;
+    for (size_t i = 0; i < folder.size(); ++i) {
+      if (static_cast<unsigned char>(folder[i]) >= 0x80 && i + 1 < folder.size()) {
+        ++i;
+      } else if (folder[i] == '\\' || folder[i] == '/') {
+        separator = i;
+      }
+    }
+    if (separator == Text::npos) return Text();
+    folder.erase(separator);
+  }
+  return folder;
+}
+
+}  // namespace
+
+ServerFilesView ReadServerFiles(const Bundle& bundle, const ServerTraits& traits, const Text& binaryPath,
+                                const SystemInfo& system) {
+  ServerFilesView view;
+  view.registered = !binaryPath.empty();
+  const Text& bundleDir = traits.DirectoryIn(bundle);
+  if (view.registered) {
+    view.program = ExpandEnvironment(ProgramOfCommandLine(binaryPath));
+  } else if (!bundleDir.empty()) {
+    view.program = InstallerPath(bundleDir, traits.installer);
+  }
+  view.directory = !bundleDir.empty() ? bundleDir : ServerFolderOfProgram(view.program);
+  if (traits.server == Server::Apache) {
+    if (!view.directory.empty()) {
+      view.apache = ReadApacheConfig(view.directory);
+      for (const ApacheListen& listen : view.apache->listens) {
+        if (std::find(view.ports.begin(), view.ports.end(), listen.port) == view.ports.end()) {
+          view.ports.push_back(listen.port);
+        }
+      }
+      view.errorLog = view.apache->ErrorLogFile();
+    }
+  } else if (!view.directory.empty()) {
+    const Text commandLine = view.registered ? binaryPath : ConcatText("\"", view.program, "\" ", traits.ServiceNameIn(bundle));
+    view.mySqlOptionFiles = MySqlOptionFiles(commandLine, view.directory, system.windowsFolder);
+    view.mySqlRequiredFiles = MySqlRequiredOptionFiles(commandLine);
+    view.mySql = ReadMySqlOptions(view.mySqlOptionFiles, {traits.ServiceNameIn(bundle)});
+    view.mySqlPlaces = PlacesOf(*view.mySql, view.directory, system.computerName);
+    if (view.mySqlPlaces.port != 0) view.ports.push_back(view.mySqlPlaces.port);
+    view.errorLog = view.mySqlPlaces.errorLog;
+  }
+  if (view.ports.empty()) view.ports.push_back(traits.port);
+  return view;
+}
