@@ -4,6 +4,7 @@
 #include "diagnosis/finding_parts.h"
 #include "diagnosis/report.h"
 #include "support/files.h"
+#include "support/machine.h"
 #include "support/system.h"
 
 namespace {
@@ -23,6 +24,14 @@ Finding RootFinding(const Bundle& bundle, const FrontState& front) {
             {{"candidates", CandidateList()}}};
   }
   std::vector<Evidence> evidence{{"root", bundle.root}};
+  if (bundle.root.find('?') != Text::npos) {
+    // No path holds '?': it stands for a character that the ANSI code page
+    // cannot hold, lost when the name was converted.
+    return {Subject::Bundle, Severity::Problem, "bundle-root-unrepresentable",
+            ConcatText("Vemtra目录的名字里有当前代码页（GBK）表示不了的字符（这里显示为“?”）：", bundle.root,
+                       "。本程序和服务管理器都用这个代码页，找不到这个目录。请把目录改名，只用中文、英文字母和数字。"),
+            evidence};
+  }
   if (!IsDirectory(bundle.root)) {
     return {Subject::Bundle, Severity::Problem, "bundle-root-missing", ConcatText("Vemtra目录不存在：", bundle.root),
             evidence};
@@ -84,7 +93,13 @@ void AddServerDirFindings(const Bundle& bundle, const ServerTraits& traits, cons
                         ConcatText(traits.title, "目录：", dir), {{"path", dir}}});
   }
   const Text installer = InstallerPath(dir, traits.installer);
-  if (!IsFile(installer)) {
+  if (installer.size() > kLongestProgramPath) {
+    findings.push_back({Subject::Bundle, Severity::Problem, traits.dirCodes.pathTooLong,
+                        ConcatText(traits.title, "安装程序的路径有 ", Number(installer.size()),
+                                   " 个字符，超过了Windows允许的", Number(kLongestProgramPath),
+                                   "个：安装程序无法运行，服务也无法从这里启动。请把Vemtra目录移到短一些的路径下（如 C:\\vemtra_pro）。"),
+                        {{"installer", installer}, {"path_length", Number(installer.size())}}});
+  } else if (!IsFile(installer)) {
     findings.push_back({Subject::Bundle, Severity::Problem, traits.dirCodes.installerMissing,
                         ConcatText(traits.title, "目录里没有安装程序 ", installer, "，无法安装服务。"),
                         {{"installer", installer}}});
@@ -122,8 +137,21 @@ Finding RightsFinding(const FrontState& front) {
           {{"error", Number(rights.error)}}};
 }
 
+// A root whose name the service manager would change: it expands %NAME%
+// in a registered program path when it starts the service.
+void AddRootExpansionFinding(const Bundle& bundle, Findings& findings) {
+  const Text expanded = ExpandEnvironment(bundle.root);
+  if (bundle.root.empty() || expanded == bundle.root) return;
+  findings.push_back({Subject::Bundle, Severity::Problem, "bundle-root-percent",
+                      ConcatText("Vemtra目录的名字里有 %…%：", bundle.root,
+                                 "。服务管理器启动服务时会把它当作环境变量换掉（成了 ", Shortened(expanded, 80),
+                                 "），服务将启动不了。请把目录改名，去掉名字里的 % 号。"),
+                      {{"root", bundle.root}, {"expanded_program", expanded}}});
+}
+
 void AddBundleFindings(const Bundle& bundle, const FrontState& front, Findings& findings) {
   findings.push_back(RootFinding(bundle, front));
+  AddRootExpansionFinding(bundle, findings);
   const ServerTraits& apache = TraitsOf(Server::Apache);
   const ServerTraits& mySql = TraitsOf(Server::MySql);
   if (bundle.root.empty() || !IsDirectory(bundle.root)) {

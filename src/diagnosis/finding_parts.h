@@ -12,6 +12,9 @@
 #include "diagnosis/service_facts.h"
 #include "support/machine.h"
 
+// Windows starts no program from a longer path (MAX_PATH less its end).
+inline constexpr size_t kLongestProgramPath = 259;
+
 // A number as text.
 Text Number(uint64_t value);
 

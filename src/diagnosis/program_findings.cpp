@@ -9,8 +9,6 @@
 
 namespace {
 
-// Windows starts no program from a longer path (MAX_PATH less the end).
-constexpr size_t kLongestProgramPath = 259;
 // At most this many missing DLLs are named.
 constexpr size_t kMostMissingDlls = 3;
 

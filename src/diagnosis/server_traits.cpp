@@ -4,11 +4,11 @@ const ServerTraits& TraitsOf(Server server) {
   static const ServerTraits kApache{
       Server::Apache, Subject::Apache, Subject::ApachePorts, "Apache", 80, kApacheInstaller,
       {"bundle-apache-missing", "bundle-apache-elsewhere", "bundle-apache", "bundle-apache-installer-missing",
-       "bundle-apache-installer"}};
+       "bundle-apache-installer", "bundle-apache-path-too-long"}};
   static const ServerTraits kMySql{
       Server::MySql, Subject::MySql, Subject::MySqlPort, "MySQL", 3306, kMySqlInstaller,
       {"bundle-mysql-missing", "bundle-mysql-elsewhere", "bundle-mysql", "bundle-mysql-installer-missing",
-       "bundle-mysql-installer"}};
+       "bundle-mysql-installer", "bundle-mysql-path-too-long"}};
   return server == Server::Apache ? kApache : kMySql;
 }
 

@@ -18,6 +18,7 @@ struct ServerDirCodes {
   const char* found;             // the directory in the bundle
   const char* installerMissing;  // no installer program in it
   const char* installer;         // the installer program
+  const char* pathTooLong;       // its path longer than Windows allows
 };
 
 struct ServerTraits {
