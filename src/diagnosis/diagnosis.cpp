@@ -89,7 +89,7 @@ Findings ServerFindings(const Bundle& bundle, Server server, const FrontState& f
   if (!settled) AddConfigFindings(bundle, traits, view, front, findings);  // what a running server was started with
   findings.insert(findings.end(), causes.begin(), causes.end());
   for (uint16_t port : view.ports) {
-    AddPortFindings(traits, port, name, facts, machine.processes, machine.listeners, findings);
+    AddPortFindings(traits, port, name, facts, machine.processes, machine.listeners, front, findings);
   }
   return findings;
 }

@@ -38,7 +38,8 @@ void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, cons
 
 // A port the server serves (port_findings.cpp).
 void AddPortFindings(const ServerTraits& traits, uint16_t port, const Text& name, const ServiceFacts& facts,
-                     const ServiceProcesses& processes, const ListenerTable& table, Findings& findings);
+                     const ServiceProcesses& processes, const ListenerTable& table, const FrontState& front,
+                     Findings& findings);
 
 // What the server's program needs to start: its path as the manager runs
 // it, the file, its machine type and its DLLs, and those of Apache's

@@ -5,8 +5,10 @@
 #include "svcctl/service_labels.h"
 
 void AddPortFindings(const ServerTraits& traits, uint16_t portNumber, const Text& name, const ServiceFacts& facts,
-                     const ServiceProcesses& processes, const ListenerTable& table, Findings& findings) {
+                     const ServiceProcesses& processes, const ListenerTable& table, const FrontState& front,
+                     Findings& findings) {
   const Text port = Number(portNumber);
+  const Text thenStart = ConcatText("然后再", StartAgainAction(front, traits.server == Server::Apache), "。");
   const uint32_t ownState = facts.readable ? facts.status.currentState : 0;
   const bool ownRunning = ownState == scm::kRunning;
   // A service that is starting, stopping or paused still has its process,
@@ -43,7 +45,8 @@ void AddPortFindings(const ServerTraits& traits, uint16_t portNumber, const Text
       findings.push_back({traits.portSubject, Severity::Problem, "port-http-driver",
                           ConcatText("端口", port,
                                      "被系统的HTTP驱动（http.sys，进程ID 4）占用：通常是IIS、万维网发布服务（W3SVC）、"
-                                     "SQL Server Reporting Services等共享网页的服务。请停止它们，或让它们改用别的端口。"),
+                                     "SQL Server Reporting Services等共享网页的服务。请停止它们，或让它们改用别的端口，",
+                                     thenStart),
                           evidence});
     } else if (owner == 0) {
       if (ownProcessAlive) {
@@ -55,7 +58,7 @@ void AddPortFindings(const ServerTraits& traits, uint16_t portNumber, const Text
       } else {
         findings.push_back({traits.portSubject, Severity::Problem, "port-taken",
                             ConcatText("端口", port, "已被其他程序占用（系统没有给出是哪个进程），", traits.title,
-                                       "无法在这个端口启动。请关闭占用它的程序。"),
+                                       "无法在这个端口启动。请关闭占用它的程序，", thenStart),
                             evidence});
       }
     } else {
@@ -68,7 +71,7 @@ void AddPortFindings(const ServerTraits& traits, uint16_t portNumber, const Text
                           ConcatText("端口", port, "已被其他程序占用：", program.empty() ? Text("未知程序") : program,
                                      "（进程ID ", Number(owner), "）",
                                      services.empty() ? Text() : ConcatText("，其中运行着服务 ", services),
-                                     "。", traits.title, "无法在这个端口启动。"),
+                                     "。", traits.title, "无法在这个端口启动。请关闭它，", thenStart),
                           evidence});
     }
   }

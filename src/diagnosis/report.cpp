@@ -1,5 +1,7 @@
 #include "diagnosis/report.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "support/machine.h"
@@ -128,6 +130,26 @@ Text FindingLines(const Findings& findings, bool withEvidence) {
     if (!withEvidence) continue;
     for (const Evidence& piece : finding.evidence) {
       if (!piece.value.empty()) lines = ConcatText(lines, "       ", EvidenceLabel(piece.key), "：", piece.value, "\n");
+    }
+  }
+  return lines;
+}
+
+Text FindingLinesWithDecisiveEvidence(const Findings& findings, size_t piecesEach) {
+  static constexpr const char* kDecisive[] = {"log_line", "log_next_line", "config_line", "check_output",
+                                              "check_output_2", "event", "missing_dll"};
+  Text lines;
+  for (const Finding& finding : findings) {
+    lines = ConcatText(lines, "[", SeverityLabel(finding.severity), "] ", finding.message, "\n");
+    if (finding.severity != Severity::Problem) continue;
+    size_t shown = 0;
+    for (const Evidence& piece : finding.evidence) {
+      if (shown == piecesEach || piece.value.empty()) continue;
+      const bool decisive = std::any_of(std::begin(kDecisive), std::end(kDecisive),
+                                        [&](const char* key) { return CompareText(key, piece.key) == 0; });
+      if (!decisive) continue;
+      lines = ConcatText(lines, "       ", EvidenceLabel(piece.key), "：", piece.value, "\n");
+      ++shown;
     }
   }
   return lines;

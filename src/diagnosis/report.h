@@ -21,5 +21,10 @@ Text RootOriginText(const Bundle& bundle);
 // evidence, each piece follows on a line of its own, indented.
 Text FindingLines(const Findings& findings, bool withEvidence);
 
+// The same with only what decides a problem: for each problem at most
+// `piecesEach` of its quoted lines (of a log, a configuration, the event
+// log, a check) or the missing DLL, as a tooltip has room for.
+Text FindingLinesWithDecisiveEvidence(const Findings& findings, size_t piecesEach);
+
 // The bundle and the findings as one JSON object.
 Text FindingsJson(const Bundle& bundle, const Findings& findings);

@@ -69,6 +69,35 @@ TEST_F(WindowTooltips, PortHeldByTheHttpDriverNamedOnTheDisabledApacheBox) {
   ExpectTooltip(kMySqlBox, {"[正常] 正在运行"});
 }
 
+// The dead end of a port held by a program the system does not name: the
+// Apache box tells the cause with Apache's own log line, and a way out
+// that exists in the window as it stands (the auto-start button is still
+// enabled; the uninstall button is not).
+TEST_F(WindowTooltips, APortHeldByAnotherProgramIsNamedWithApachesLogLineAndAWayOut) {
+  sim::ServiceBehaviour portTaken;
+  portTaken.startDelayMs = 300;
+  portTaken.exitsWhileStarting = scm::kErrorServiceSpecificError;
+  portTaken.serviceSpecificExitCode = 1;
+  sim::AddTcpListener(80, 0);
+  WriteServerConfigs("C:\\vemtra_pro", kApacheDir, kMySqlDir);
+  sim::CreateFile(kApacheDir + "\\logs\\error.log",
+                  "(OS 10048)Only one usage of each socket address (protocol/network address/port) is normally "
+                  "permitted.  : AH00072: make_sock: could not bind to address 0.0.0.0:80\r\n"
+                  "AH00451: no listening sockets available, shutting down\r\n");
+  OpenWithBundle(portTaken);
+  Window().Click(kAutoStartButton);
+  Window().RunFor(2000);
+  ASSERT_FALSE(Model().Disabled(kAutoStartButton));
+  ASSERT_TRUE(Model().Disabled(kUninstallButton));
+  ExpectTooltip(kApacheBox, {"[问题] Apache的错误日志说端口80已被别的程序占用（地址 0.0.0.0），Apache启动不了。"
+                             "请关闭占用端口的程序（或在配置里换一个端口），再点“自启”。",
+                             "日志行：(OS 10048)Only one usage",
+                             "[问题] 端口80已被其他程序占用（系统没有给出是哪个进程），Apache无法在这个端口启动。"
+                             "请关闭占用它的程序，然后再点“自启”。"});
+  const Text tooltip = Window().Hover(kApacheBox);
+  EXPECT_EQ(tooltip.find("“卸载”"), Text::npos) << sim::GbkToUtf8(tooltip);
+}
+
 TEST_F(WindowTooltips, AServiceRegisteredToAnotherFolderIsNamedWithItsProgram) {
   const Text foreign = "D:\\old vemtra\\Apache\\bin\\httpd.exe";
   ASSERT_TRUE(ServiceController().Create("Apache2.4", "Apache2.4", "\"" + foreign + "\" -k runservice"));

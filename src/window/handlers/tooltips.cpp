@@ -18,8 +18,11 @@ FrontState WindowState(const ui::ControlModel& window) {
   return front;
 }
 
+// How many quoted lines a problem shows in a tooltip.
+constexpr size_t kEvidenceLinesEach = 2;
+
 Text Tooltip(const char* heading, const Findings& findings) {
-  return ConcatText(heading, "\n", FindingLines(findings, false));
+  return ConcatText(heading, "\n", FindingLinesWithDecisiveEvidence(findings, kEvidenceLinesEach));
 }
 
 }  // namespace
