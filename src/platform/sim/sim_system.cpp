@@ -8,6 +8,7 @@
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/sim/sim_machine_lock.h"
 #include "support/system.h"
 
 namespace sim {
@@ -40,6 +41,7 @@ struct SystemState {
   std::vector<Text> folderPrompts;
   std::vector<Text> urls;
   int processEventsCalls = 0;
+  bool startedProgramsTied = false;
 };
 
 SystemState& System() {
@@ -88,6 +90,8 @@ const std::vector<Text>& OpenedUrls() { return System().urls; }
 
 int ProcessEventsCalls() { return System().processEventsCalls; }
 
+bool StartedProgramsTied() { return System().startedProgramsTied; }
+
 Text ProgramOfCommandLine(const Text& commandLine) {
   size_t start = commandLine.find_first_not_of(" \t");
   if (start == Text::npos) return Text();
@@ -102,6 +106,7 @@ Text ProgramOfCommandLine(const Text& commandLine) {
 void ResetSystem() {
   System() = SystemState();
   ResetMachine();
+  ResetMachineLocks();
   UnmapAllDrives();
   SetNow(1'000'000);
 }
@@ -146,6 +151,11 @@ Text BrowseForFolder(const Text& prompt, bool /*includeFiles*/) {
   }
   sim::KeepModalLoopOpen(choice.openMilliseconds);
   return choice.path;
+}
+
+bool TieStartedProgramsToThisProcess() {
+  sim::System().startedProgramsTied = true;
+  return true;
 }
 
 void OpenUrl(const Text& address) { sim::System().urls.push_back(address); }

@@ -46,6 +46,9 @@ const std::vector<Text>& FolderPrompts();
 
 const std::vector<Text>& OpenedUrls();
 
+// Whether TieStartedProgramsToThisProcess has been called.
+bool StartedProgramsTied();
+
 // How often ProcessEvents has been called, with a window or without one.
 int ProcessEventsCalls();
 
@@ -54,7 +57,8 @@ int ProcessEventsCalls();
 Text ProgramOfCommandLine(const Text& commandLine);
 
 // Forgets programs, scripts and records, the staged listeners and processes
-// (sim_machine.h), unmaps the drives and resets the clock.
+// (sim_machine.h) and the machine locks (sim_machine_lock.h), unmaps the
+// drives and resets the clock.
 void ResetSystem();
 
 }  // namespace sim
