@@ -59,10 +59,10 @@ const ConsoleProgram& Program() {
       {
           {"status", 0, {}, "", "Vemtra目录和两个服务的状态（都在运行时退出代码为0）", WithBundle<RunStatus>},
           {"autostart", 0, {kWaitOption, kNoWaitOption}, "[--wait 秒数] [--no-wait]",
-           "安装、设为自动并启动两个服务（同“自启”按钮）", WithBundle<RunAutoStart>},
+           "安装两个服务，设为自动启动并启动它们", WithBundle<RunAutoStart>},
           {"stop", 0, {kWaitOption, kNoWaitOption}, "[--wait 秒数] [--no-wait]", "停止两个服务", WithBundle<RunStop>},
           {"remove", 0, {{"--yes", false}, kWaitOption, kNoWaitOption}, "[--yes] [--wait 秒数] [--no-wait]",
-           "停止并卸载两个服务（同“卸载”按钮）", WithBundle<RunRemove>},
+           "停止并卸载两个服务（先询问，--yes 不询问）", WithBundle<RunRemove>},
           {"open-admin", 0, {}, "", "两个服务都在运行时打开phpMyAdmin", WithBundle<RunOpenAdmin>},
           {"doctor", 0, {{"--json", false}}, "[--json]", "检查服务为什么没有运行", WithBundle<RunDoctor>},
           {"help", 0, {}, "", "本说明", RunHelp},
@@ -76,6 +76,11 @@ const ConsoleProgram& Program() {
           {"--mysql 版本", "只找这个版本的MySQL目录，如 5.5.29"},
       },
       "退出代码: 0 完成（或一切正常）, 1 失败（或发现问题）, 2 用法错误",
+      "autostart、stop 和 remove 还可以用：",
+      {
+          {"--wait 秒数", "最多等待服务的秒数（全部等待合计，默认30）"},
+          {"--no-wait", "另一个 vemtra-ctl 正在改动服务时不等它，以1退出"},
+      },
   };
   return program;
 }

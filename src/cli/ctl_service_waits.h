@@ -11,6 +11,7 @@
 #include "diagnosis/server_traits.h"
 #include "support/output.h"
 #include "support/text.h"
+#include "svcctl/scm.h"
 #include "svcctl/service_controller.h"
 
 struct ServiceRef {
@@ -31,7 +32,7 @@ struct ServiceReading {
   // Start, continue or pause pending: a stop is not accepted meanwhile.
   bool Changing() const;
   // Stopped, or not there at all.
-  bool Inactive() const { return !exists || Is(1); }
+  bool Inactive() const { return !exists || Is(scm::kStopped); }
 };
 ServiceReading ReadService(ServiceController& services, const Text& name);
 

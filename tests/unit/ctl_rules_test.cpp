@@ -312,11 +312,11 @@ TEST_F(CtlRules, AChangingCommandWaitsForAnotherRunsTurn) {
   const uint64_t started = sim::Now();
   for (const char* reading : {"status", "doctor", "open-admin", "help"}) {
     const CliRun run = Run({reading});
-    EXPECT_FALSE(Has(run.out + run.err, "另一个 vemtra-ctl")) << reading << "\n" << Shown(run);
+    EXPECT_FALSE(Has(run.out + run.err, "等它结束…")) << reading << "\n" << Shown(run);
   }
   const CliRun refused = Run({"stop", "--root", "C:\\notes.txt"});
   EXPECT_EQ(refused.code, 1);
-  EXPECT_FALSE(Has(refused.out + refused.err, "另一个 vemtra-ctl")) << Shown(refused);
+  EXPECT_FALSE(Has(refused.out + refused.err, "等它结束…")) << Shown(refused);
   EXPECT_EQ(sim::Now(), started);
 }
 
