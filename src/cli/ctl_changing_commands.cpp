@@ -67,10 +67,8 @@ PendingState Starting(const char* intro) {
   return {[](const ServiceReading& r) { return r.Changing(); }, intro, "有服务没有启动完"};
 }
 
-// Nothing when the turn was taken; otherwise the exit code after saying why.
-std::optional<int> RefusedTurn(CtlContext& context, ChangeTurn& turn) {
-  if (turn.Take(context.io, context.invocation.Has("--no-wait"))) return std::nullopt;
-  return kCliFailed;
+bool TakeTurn(CtlContext& context, ChangeTurn& turn) {
+  return turn.Take(context.io, context.invocation.Has("--no-wait"));
 }
 
 bool Confirmed(CtlContext& context) {
@@ -91,7 +89,7 @@ int RunAutoStart(CtlContext& context) {
   if (std::optional<int> refused = RefusedBundle(context, true)) return *refused;
   PrintBundle(context);
   ChangeTurn turn;
-  if (std::optional<int> refused = RefusedTurn(context, turn)) return *refused;
+  if (!TakeTurn(context, turn)) return kCliFailed;
   WaitBudget budget(*wait);
   const PendingState stopping{[](const ServiceReading& r) { return r.Is(scm::kStopPending); },
                               "先等正在停止的服务停下，再请求启动：", "有服务没有停下"};
@@ -114,7 +112,7 @@ int RunStop(CtlContext& context) {
   if (!wait) return kCliBadUsage;
   if (std::optional<int> refused = RefusedBundle(context, false)) return *refused;
   ChangeTurn turn;
-  if (std::optional<int> refused = RefusedTurn(context, turn)) return *refused;
+  if (!TakeTurn(context, turn)) return kCliFailed;
   WaitBudget budget(*wait);
   if (!WaitOutPending(context, budget, Starting("先等正在启动的服务启动完，再请求停止："))) return kCliFailed;
   const std::vector<ServiceRef> refs = ServicesOf(context.bundle);
@@ -127,7 +125,8 @@ int RunStop(CtlContext& context) {
   }
   auto inactive = [](const ServiceReading& r) { return r.Inactive(); };
   if (!WaitUntil(context.services, context.io.out, refs, inactive, budget)) {
-    return Fail(context.io, "有服务没有停止：" + StatesOf(context.services, Unfulfilled(context.services, refs, inactive)));
+    const Text states = StatesOf(context.services, Unfulfilled(context.services, refs, inactive));
+    return Fail(context.io, "有服务没有停止：" + states);
   }
   // Each is stopped or not there: only when both are there are both stopped.
   auto exists = [](const ServiceReading& r) { return r.exists; };
@@ -145,7 +144,7 @@ int RunRemove(CtlContext& context) {
     return kCliFailed;
   }
   ChangeTurn turn;
-  if (std::optional<int> refused = RefusedTurn(context, turn)) return *refused;
+  if (!TakeTurn(context, turn)) return kCliFailed;
   WaitBudget budget(*wait);
   if (!WaitOutPending(context, budget, Starting("先等正在启动的服务启动完，再请求停止和删除："))) return kCliFailed;
   const RemovalOutcome outcome = RemoveServices(context.services, context.bundle);
@@ -155,8 +154,8 @@ int RunRemove(CtlContext& context) {
   const std::vector<ServiceRef> refs = ServicesOf(context.bundle);
   auto gone = [](const ServiceReading& r) { return !r.exists; };
   if (!WaitUntil(context.services, context.io.out, refs, gone, budget)) {
-    return Fail(context.io, "有服务仍未移除：" + StatesOf(context.services, Unfulfilled(context.services, refs, gone)) + "（运行 " +
-                                Text(context.io.program) + " doctor 查看原因）");
+    const Text states = StatesOf(context.services, Unfulfilled(context.services, refs, gone));
+    return Fail(context.io, "有服务仍未移除：" + states + "（运行 " + Text(context.io.program) + " doctor 查看原因）");
   }
   context.io.out.Line(kServicesRemoved);
   return kCliSucceeded;
