@@ -13,6 +13,7 @@ ServiceSetup InstallAndStart(ServiceController& services, const Text& service, c
     const bool accepted = services.Start(service);
     ++setup.startRequests;
     setup.startAccepted = setup.startAccepted || accepted;
+    setup.startRefusal = accepted ? 0 : scm::LastError();
     if (progress) progress->StartRequested(service, accepted);
   };
   setup.wasRegistered = services.Exists(service);

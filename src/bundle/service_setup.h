@@ -4,6 +4,7 @@
 // program both work through these functions.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "bundle/bundle.h"
@@ -47,6 +48,7 @@ struct ServiceSetup {
   bool installerStarted = false;
   int startRequests = 0;
   bool startAccepted = false;     // some start request was accepted
+  uint32_t startRefusal = 0;      // the error code that refused the last start request; 0 when it was accepted
   bool startTypeRequested = false;
   bool startTypeAccepted = false;
 };

@@ -84,6 +84,8 @@ int PrintHelp(const ConsoleProgram& program, Io& io) {
   entries.push_back({{"  --version"}, "程序版本"});
   const size_t commandEntries = entries.size();
   for (const HelpEntry& entry : program.commonOptionsHelp) entries.push_back({{Text("  ") + entry.call}, entry.summary});
+  const size_t commonOptionEntries = entries.size();
+  for (const HelpEntry& entry : program.commandOptionsHelp) entries.push_back({{Text("  ") + entry.call}, entry.summary});
   // The summaries' column: two blanks after the longest call that keeps its
   // summary beside it.
   size_t column = 0;
@@ -103,6 +105,7 @@ int PrintHelp(const ConsoleProgram& program, Io& io) {
   io.out.Line(GeneralUsage(program));
   for (size_t i = 0; i < entries.size(); ++i) {
     if (i == commandEntries && program.commonOptionsHeading) io.out.Line(program.commonOptionsHeading);
+    if (i == commonOptionEntries && program.commandOptionsHeading) io.out.Line(program.commandOptionsHeading);
     print(entries[i].first, entries[i].second);
   }
   io.out.Line(program.exitCodesLine);

@@ -63,6 +63,10 @@ struct ConsoleProgram {
   const char* commonOptionsHeading;
   std::vector<HelpEntry> commonOptionsHelp;
   const char* exitCodesLine;      // the help's last line
+  // Options that only some commands take, under a heading of their own
+  // after the common options (none unless given).
+  const char* commandOptionsHeading = nullptr;
+  std::vector<HelpEntry> commandOptionsHelp = {};
 };
 
 // Picks the command, splits its arguments and runs it; answers --version,
@@ -71,5 +75,6 @@ int RunConsoleProgram(const ConsoleProgram& program, const std::vector<Text>& ar
 
 // The help: what the program is for, how it is called, each command with
 // its summary (at one column, a call too long for one line broken between
-// arguments with its summary below), the common options and the exit codes.
+// arguments with its summary below), the common options, the options of
+// some commands and the exit codes.
 int PrintHelp(const ConsoleProgram& program, Io& io);

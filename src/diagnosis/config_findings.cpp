@@ -99,7 +99,11 @@ void AddFolderSetting(const Bundle& bundle, const ServerTraits& traits, FolderCo
       evidence.push_back({"new_root", move->to});
     }
     message = ConcatText(message, "。", traits.title, "启动不了。");
-    if (!shouldBe.empty()) message = ConcatText(message, "请把这个路径改成 ", ForwardSlashed(shouldBe), "，");
+    if (!shouldBe.empty() && SameWindowsPath(path, shouldBe)) {
+      message = ConcatText(message, "请从Vemtra的安装包里重新取出这个目录，");
+    } else if (!shouldBe.empty()) {
+      message = ConcatText(message, "请把这个路径改成 ", ForwardSlashed(shouldBe), "，");
+    }
     findings.push_back({traits.subject, Severity::Problem, codes.missing,
                         ConcatText(message, "再", StartAgainAction(front, traits.server == Server::Apache), "。"),
                         evidence});

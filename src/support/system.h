@@ -56,6 +56,13 @@ int ShowMessage(const Text& message, int buttons, const Text& title = Text());
 // chosen item has no file-system path.
 Text BrowseForFolder(const Text& prompt, bool includeFiles = false);
 
+// From now on every program this process starts, and every program those
+// start, ends when this process ends, however it ends (killed too). Only
+// for a process that starts nothing meant to outlive it. False when the
+// system refuses (the process is in a job that holds no other); nothing
+// changes then.
+bool TieStartedProgramsToThisProcess();
+
 // Opens the address with the system's default handler; reports nothing.
 void OpenUrl(const Text& address);
 

@@ -1,6 +1,7 @@
 #include "console_program.h"
 
 #include <fstream>
+#include <memory>
 
 #include "ansi_text.h"
 #include "e2e_env.h"
@@ -27,10 +28,9 @@ std::string CommandLineOf(const std::string& program, const std::vector<std::str
   return commandLine;
 }
 
-// Runs `commandLine` with these standard handles and waits up to
-// `timeoutMs` for its end; `run` gets whether it finished and its exit code.
-void RunToEnd(std::string commandLine, HANDLE in, HANDLE out, HANDLE err, DWORD flags, DWORD timeoutMs,
-              ConsoleRun& run) {
+// Starts `commandLine` with these standard handles; an empty handle when it
+// cannot be started.
+win32::KernelHandle StartWithHandles(std::string commandLine, HANDLE in, HANDLE out, HANDLE err, DWORD flags) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -40,10 +40,16 @@ void RunToEnd(std::string commandLine, HANDLE in, HANDLE out, HANDLE err, DWORD 
   PROCESS_INFORMATION started{};
   if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
                       &started)) {
-    return;
+    return win32::KernelHandle();
   }
-  win32::KernelHandle process(started.hProcess);
   win32::KernelHandle thread(started.hThread);
+  return win32::KernelHandle(started.hProcess);
+}
+
+// Waits up to `timeoutMs` for the process to end, killing it after that;
+// `run` gets whether it finished and its exit code.
+void WaitForEnd(const win32::KernelHandle& process, DWORD timeoutMs, ConsoleRun& run) {
+  if (!process.IsValid()) return;
   if (WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0) {
     TerminateProcess(process.Get(), 99);
     WaitForSingleObject(process.Get(), 5000);
@@ -118,25 +124,53 @@ std::string ScreenText(HANDLE console) {
 
 }  // namespace
 
+StartedConsoleProgram::StartedConsoleProgram(const std::string& program, const std::vector<std::string>& args,
+                                             const std::string& input) {
+  std::ofstream(folder_ / "in.txt", std::ios::binary) << input;
+  win32::KernelHandle in = InheritableFile(folder_ / "in.txt", GENERIC_READ, OPEN_EXISTING);
+  out_ = InheritableFile(folder_ / "out.txt", GENERIC_WRITE, CREATE_ALWAYS);
+  err_ = InheritableFile(folder_ / "err.txt", GENERIC_WRITE, CREATE_ALWAYS);
+  process_ = StartWithHandles(CommandLineOf(program, args), in.Get(), out_.Get(), err_.Get(), CREATE_NO_WINDOW);
+}
+
+StartedConsoleProgram::~StartedConsoleProgram() { Kill(); }
+
+ConsoleRun StartedConsoleProgram::Finish(DWORD timeoutMs) {
+  ConsoleRun run;
+  WaitForEnd(process_, timeoutMs, run);
+  process_.Reset();
+  if (!run.finished) return run;
+  out_.Reset();
+  err_.Reset();
+  run.out = wine_test::ReadWholeFile(folder_ / "out.txt").value_or("");
+  run.err = wine_test::ReadWholeFile(folder_ / "err.txt").value_or("");
+  return run;
+}
+
+void StartedConsoleProgram::Kill() {
+  if (!process_.IsValid()) return;
+  TerminateProcess(process_.Get(), 99);
+  WaitForSingleObject(process_.Get(), 5000);
+  process_.Reset();
+}
+
 ConsoleRun RunConsoleProgram(const std::string& program, const std::vector<std::string>& args, const std::string& input,
                              DWORD timeoutMs) {
-  ConsoleRun run;
-  wine_test::ScratchFolder folder;
-  std::ofstream(folder / "in.txt", std::ios::binary) << input;
-  win32::KernelHandle in = InheritableFile(folder / "in.txt", GENERIC_READ, OPEN_EXISTING);
-  win32::KernelHandle out = InheritableFile(folder / "out.txt", GENERIC_WRITE, CREATE_ALWAYS);
-  win32::KernelHandle err = InheritableFile(folder / "err.txt", GENERIC_WRITE, CREATE_ALWAYS);
-  RunToEnd(CommandLineOf(program, args), in.Get(), out.Get(), err.Get(), CREATE_NO_WINDOW, timeoutMs, run);
-  if (!run.finished) return run;
-  out.Reset();
-  err.Reset();
-  run.out = wine_test::ReadWholeFile(folder / "out.txt").value_or("");
-  run.err = wine_test::ReadWholeFile(folder / "err.txt").value_or("");
-  return run;
+  return StartedConsoleProgram(program, args, input).Finish(timeoutMs);
 }
 
 ConsoleRun RunCtl(const std::vector<std::string>& args, const std::string& input) {
   return RunConsoleProgram(Env().ctlProgram, args, input);
+}
+
+std::vector<ConsoleRun> RunCtlTogether(const std::vector<std::vector<std::string>>& argLists) {
+  std::vector<std::unique_ptr<StartedConsoleProgram>> started;
+  for (const std::vector<std::string>& args : argLists) {
+    started.push_back(std::make_unique<StartedConsoleProgram>(Env().ctlProgram, args));
+  }
+  std::vector<ConsoleRun> runs;
+  for (const auto& program : started) runs.push_back(program->Finish());
+  return runs;
 }
 
 ConsoleRun RunCtlInConsole(const std::vector<std::string>& args, UINT codePage, const std::wstring& typed) {
@@ -146,7 +180,7 @@ ConsoleRun RunCtlInConsole(const std::vector<std::string>& args, UINT codePage, 
   win32::KernelHandle in = InheritableFile("CONIN$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   win32::KernelHandle out = InheritableFile("CONOUT$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   if (!in.IsValid() || !out.IsValid() || !Type(in.Get(), typed)) return run;
-  RunToEnd(CommandLineOf(Env().ctlProgram, args), in.Get(), out.Get(), out.Get(), 0, 120000, run);
+  WaitForEnd(StartWithHandles(CommandLineOf(Env().ctlProgram, args), in.Get(), out.Get(), out.Get(), 0), 120000, run);
   run.out = ScreenText(out.Get());
   return run;
 }

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/kernel_handle.h"
+#include "wine_test_support.h"
+
 namespace e2e {
 
 struct ConsoleRun {
@@ -17,13 +20,42 @@ struct ConsoleRun {
   std::string err;
 };
 
-// Runs `program` with `args` (each quoted where it holds a blank), `input`
-// on its standard input, and waits up to `timeoutMs` for it to end.
+// `program` with `args` (each quoted where it holds a blank) running in
+// the background, `input` on its standard input and its output and error
+// output going to files; killed when it goes while it still runs.
+class StartedConsoleProgram {
+ public:
+  StartedConsoleProgram(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& input = "");
+  StartedConsoleProgram(const StartedConsoleProgram&) = delete;
+  StartedConsoleProgram& operator=(const StartedConsoleProgram&) = delete;
+  ~StartedConsoleProgram();
+
+  bool Started() const { return process_.IsValid(); }
+  // Waits up to `timeoutMs` for the program to end (killing it after
+  // that); what it wrote and its exit code.
+  ConsoleRun Finish(DWORD timeoutMs = 120000);
+  // Ends the program at once, as a user or a script killing it does.
+  void Kill();
+
+ private:
+  wine_test::ScratchFolder folder_;
+  win32::KernelHandle out_;
+  win32::KernelHandle err_;
+  win32::KernelHandle process_;
+};
+
+// Runs `program` with `args`, `input` on its standard input, and waits up
+// to `timeoutMs` for it to end.
 ConsoleRun RunConsoleProgram(const std::string& program, const std::vector<std::string>& args,
                              const std::string& input = "", DWORD timeoutMs = 120000);
 
 // vemtra-ctl, the tool's console program, with these arguments.
 ConsoleRun RunCtl(const std::vector<std::string>& args, const std::string& input = "");
+
+// vemtra-ctl started once for each list of arguments, one right after the
+// other, so that the runs overlap; waits for all of them.
+std::vector<ConsoleRun> RunCtlTogether(const std::vector<std::vector<std::string>>& argLists);
 
 // vemtra-ctl run as a user runs it from a command prompt: in a console of
 // its own whose input and output code page is `codePage`, with `typed`

@@ -3,56 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <string>
 #include <vector>
 
-#include "cli/bundle_cli.h"
-#include "fake_servers.h"
-#include "platform/sim/sim_clock.h"
+#include "ctl_fixture.h"
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_scm.h"
 #include "platform/sim/sim_system.h"
 #include "svcctl/scm.h"
-#include "simulated_machine.h"
 
 namespace {
 
-const Text kRoot = "C:\\vemtra_pro";
-const Text kApacheDir = "C:\\vemtra_pro\\Extensions\\Apache2.4.39";
-const Text kMySqlDir = "C:\\vemtra_pro\\Extensions\\mysql5.7.26";
-
-struct CliRun {
-  int code;
-  Text out;
-  Text err;
-};
-
-class BundleCli : public SimulatedMachine {
- protected:
-  // The bundle from 8.0 on at the first candidate root, with servers whose
-  // installers register their services.
-  void MakeBundle(sim::ServiceBehaviour apache = {}, sim::ServiceBehaviour mysql = {}) {
-    InstallableServer(kApacheDir, "httpd.exe", "Apache2.4", apache);
-    InstallableServer(kMySqlDir, "mysqld.exe", "MySQL", mysql);
-    sim::CreateDirectories(kRoot + "\\WWW\\phpMyAdmin4.8.5");
-    WriteServerConfigs(kRoot, kApacheDir, kMySqlDir);
-  }
-
-  CliRun Run(std::vector<Text> args, std::deque<Text> input = {}) {
-    TextSink out;
-    TextSink err;
-    TextInput in(std::move(input));
-    const int code = RunBundleCli(args, out, err, in);
-    return {code, out.Contents(), err.Contents()};
-  }
-
-  static bool Has(const Text& output, const Text& text) { return output.find(text) != Text::npos; }
-  static uint32_t StateOf(const Text& service) {
-    auto found = sim::FindService(service);
-    return found ? found->state : 0;
-  }
-};
+using namespace ctl_test;
 
 TEST_F(BundleCli, BadUsageExitsWith2AndTheUsageLine) {
   struct Case {
@@ -69,6 +31,7 @@ TEST_F(BundleCli, BadUsageExitsWith2AndTheUsageLine) {
       {{"status", "--generation", "9.0"}, "--generation 只能是 8.0前 或 8.0后: 9.0", "用法: vemtra-ctl status"},
       {{"autostart", "--wait", "soon"}, "--wait 需要一个不小于0的整数（秒）: soon", "用法: vemtra-ctl autostart"},
       {{"remove", "--json"}, "未知选项: --json", "用法: vemtra-ctl remove"},
+      {{"status", "--no-wait"}, "未知选项: --no-wait", "用法: vemtra-ctl status"},
       {{"--version", "x"}, "多余的参数", nullptr},
   };
   for (const Case& c : cases) {
@@ -99,7 +62,7 @@ TEST_F(BundleCli, AutoStartRunsTheInstallersAndWaitsUntilBothRun) {
   // Apache was still starting when asked: made automatic; MySQL ran at once.
   EXPECT_EQ(sim::FindService("Apache2.4")->startType, scm::kAutoStart);
   for (const char* line : {"正在运行 Apache2.4 的安装程序，等它结束：\"C:\\vemtra_pro\\Extensions\\Apache2.4.39\\bin\\httpd.exe\" -k install\n",
-                           "已请求启动 Apache2.4。\n", "已把 Apache2.4 设为自动启动。\n", "Apache2.4 已在启动或运行。\n",
+                           "已请求启动 Apache2.4。\n", "已把 Apache2.4 设为自动启动。\n", "Apache2.4 正在启动。\n",
                            "服务已安装\n", "  Apache2.4：启动期间\n", "  Apache2.4：正运行\n", "服务已启动\n"}) {
     EXPECT_TRUE(Has(run.out, line)) << sim::GbkToUtf8(line) << "\nin:\n" << sim::GbkToUtf8(run.out);
   }
@@ -120,19 +83,6 @@ TEST_F(BundleCli, AutoStartThatCannotStartAServerSaysWhy) {
   EXPECT_TRUE(Has(run.out, "[问题] 已停止，退出代码 1066")) << sim::GbkToUtf8(run.out);
   EXPECT_TRUE(Has(run.out, "[问题] 端口80被系统的HTTP驱动")) << sim::GbkToUtf8(run.out);
   EXPECT_TRUE(Has(run.out, "vemtra-ctl doctor")) << sim::GbkToUtf8(run.out);
-}
-
-TEST_F(BundleCli, WithoutABundleNothingIsInstalled) {
-  CliRun run = Run({"autostart"});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "vemtra-ctl: 没有找到Vemtra目录，请用 --root 指定\n");
-  EXPECT_TRUE(sim::CommandLinesTried().empty());
-  EXPECT_TRUE(sim::Requests().empty());
-
-  sim::CreateDirectories("D:\\web");
-  run = Run({"autostart", "--root", "D:\\web"});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_TRUE(Has(run.err, "D:\\web 下认不出布局")) << sim::GbkToUtf8(run.err);
 }
 
 TEST_F(BundleCli, StatusShowsTheBundleAndBothStates) {
@@ -205,17 +155,6 @@ TEST_F(BundleCli, RemoveAsksFirstUnlessToldYes) {
       EXPECT_TRUE(Has(run.out, "已取消，没有改动任何服务。"));
     }
   }
-}
-
-TEST_F(BundleCli, RemoveOfAServiceThatWillNotStopFailsAfterItsWait) {
-  sim::ServiceBehaviour stuck;
-  stuck.stopDelayMs = 600000;
-  MakeBundle({}, stuck);
-  ASSERT_EQ(Run({"autostart"}).code, 0);
-  CliRun run = Run({"remove", "--yes", "--wait", "3"});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.err, "vemtra-ctl: 有服务仍未移除（已标记为删除，停止后才会消失）\n");
-  EXPECT_TRUE(sim::FindService("MySQL")->markedForDelete);
 }
 
 TEST_F(BundleCli, OpenAdminNeedsBothServicesRunning) {

@@ -43,9 +43,10 @@ inline Text ForwardSlashed(Text path) {
 }
 
 // httpd.conf and my.ini as the bundle ships them, pointing into its own
-// folders, with Apache's log folder and MySQL's data folder with its system
-// tables.
+// folders, with the web root, Apache's log folder and MySQL's data folder
+// with its system tables.
 inline void WriteServerConfigs(const Text& root, const Text& apacheDir, const Text& mySqlDir) {
+  sim::CreateDirectories(root + "\\WWW");
   sim::CreateDirectories(apacheDir + "\\conf");
   sim::CreateDirectories(apacheDir + "\\logs");
   sim::CreateFile(apacheDir + "\\conf\\httpd.conf",

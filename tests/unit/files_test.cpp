@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "simulated_machine.h"
+#include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_machine.h"
 #include "servers/server_files.h"
 #include "support/files.h"
@@ -94,15 +95,18 @@ TEST_F(SimulatedMachine, EnvironmentCapturedRunsAndEvents) {
   EXPECT_EQ(ExpandEnvironment("100%% %VEMTRA_TEST_PART%"), "100%% abc");
   EXPECT_EQ(ExpandEnvironment("%PATH%x"), "%PATH%x");
 
-  sim::RegisterProgram("C:\\a\\httpd.exe", [](const Text&) {}, 200);
-  sim::SetProgramOutput("C:\\a\\httpd.exe", 1, "AH00526: Syntax error on line 3\n");
+  bool installerRan = false;
+  sim::RegisterProgram("C:\\a\\httpd.exe", [&](const Text&) { installerRan = true; }, 200);
+  const uint64_t before = sim::Now();
   CapturedRun run = RunCaptured("\"C:\\a\\httpd.exe\" -t", 5000, 10);
   EXPECT_TRUE(run.started && run.finished);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_FALSE(installerRan);  // it only reads: no program's action, no time
+  EXPECT_EQ(sim::Now(), before);
+  sim::SetProgramOutput("C:\\a\\httpd.exe", 1, "AH00526: Syntax error on line 3\n");
+  run = RunCaptured("\"C:\\a\\httpd.exe\" -t", 5000, 10);
   EXPECT_EQ(run.exitCode, 1u);
   EXPECT_EQ(run.output, "AH00526: S");
-  run = RunCaptured("\"C:\\a\\httpd.exe\" -t", 100, 100);  // takes 200 ms
-  EXPECT_TRUE(run.started);
-  EXPECT_FALSE(run.finished);
   EXPECT_FALSE(RunCaptured("C:\\missing.exe", 100, 100).started);
 
   sim::AddEvent(EventLogName::System, {100, 7000, 1, "Service Control Manager", {"Apache2.4", "x"}});

@@ -8,6 +8,8 @@
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/sim/sim_machine_lock.h"
+#include "support/files.h"
 #include "support/system.h"
 
 namespace sim {
@@ -47,6 +49,7 @@ struct SystemState {
   std::vector<Text> folderPrompts;
   std::vector<Text> urls;
   int processEventsCalls = 0;
+  bool startedProgramsTied = false;
 };
 
 SystemState& System() {
@@ -99,6 +102,8 @@ const std::vector<Text>& OpenedUrls() { return System().urls; }
 
 int ProcessEventsCalls() { return System().processEventsCalls; }
 
+bool StartedProgramsTied() { return System().startedProgramsTied; }
+
 Text ProgramOfCommandLine(const Text& commandLine) {
   size_t start = commandLine.find_first_not_of(" \t");
   if (start == Text::npos) return Text();
@@ -113,6 +118,7 @@ Text ProgramOfCommandLine(const Text& commandLine) {
 void ResetSystem() {
   System() = SystemState();
   ResetMachine();
+  ResetMachineLocks();
   UnmapAllDrives();
   SetNow(1'000'000);
 }
@@ -135,27 +141,24 @@ bool RunProgram(const Text& commandLine, bool wait, int showMode) {
   return true;
 }
 
-CapturedRun RunCaptured(const Text& commandLine, uint32_t timeoutMs, size_t maxOutputBytes) {
+CapturedRun RunCaptured(const Text& commandLine, uint32_t /*timeoutMs*/, size_t maxOutputBytes) {
+  // Only reads what a program says: a fake program's own action (an
+  // installer registering its service) is not run, and no time passes.
   CapturedRun run;
   sim::System().commandLinesTried.push_back(commandLine);
   const Text program = sim::ProgramOfCommandLine(commandLine);
-  const sim::RegisteredProgram* registered = sim::FindProgram(program);
   const sim::ProgramOutput* output = nullptr;
   for (const sim::ProgramOutput& candidate : sim::System().outputs) {
     if (SameWindowsPath(candidate.path, program)) output = &candidate;
   }
-  if (!registered && !output) return run;
+  if (!output && !sim::FindProgram(program) && !IsFile(program)) return run;
   run.started = true;
+  run.finished = true;
   sim::System().runs.push_back({commandLine, true, kShowHidden});
-  if (registered) registered->run(commandLine);
-  const uint64_t runMilliseconds = registered ? registered->runMilliseconds : 0;
-  run.finished = runMilliseconds <= timeoutMs;
-  sim::AdvanceClock(std::min<uint64_t>(runMilliseconds, timeoutMs));
-  if (output && run.finished) {
+  if (output) {
     run.exitCode = output->exitCode;
     run.output = output->output.substr(0, maxOutputBytes);
   }
-  if (!run.finished) run.exitCode = 1;
   return run;
 }
 
@@ -181,6 +184,11 @@ Text BrowseForFolder(const Text& prompt, bool /*includeFiles*/) {
   }
   sim::KeepModalLoopOpen(choice.openMilliseconds);
   return choice.path;
+}
+
+bool TieStartedProgramsToThisProcess() {
+  sim::System().startedProgramsTied = true;
+  return true;
 }
 
 void OpenUrl(const Text& address) { sim::System().urls.push_back(address); }

@@ -18,9 +18,9 @@ using FakeProgram = std::function<void(const Text& commandLine)>;
 // of virtual time (the waiting caller handles no event meanwhile).
 void RegisterProgram(const Text& windowsPath, FakeProgram program, uint64_t runMilliseconds = 0);
 
-// What a program run through RunCaptured writes and ends with (a registered
-// fake program also runs); a program without this ends with 0 and no
-// output.
+// What a program run through RunCaptured writes and ends with. RunCaptured
+// only reads: it runs no fake program's action and takes no time; a program
+// without this (registered, or a file) ends with 0 and no output.
 void SetProgramOutput(const Text& windowsPath, uint32_t exitCode, const Text& output);
 
 struct ProgramRun {
@@ -51,6 +51,9 @@ const std::vector<Text>& FolderPrompts();
 
 const std::vector<Text>& OpenedUrls();
 
+// Whether TieStartedProgramsToThisProcess has been called.
+bool StartedProgramsTied();
+
 // How often ProcessEvents has been called, with a window or without one.
 int ProcessEventsCalls();
 
@@ -59,7 +62,8 @@ int ProcessEventsCalls();
 Text ProgramOfCommandLine(const Text& commandLine);
 
 // Forgets programs, scripts and records, the staged listeners and processes
-// (sim_machine.h), unmaps the drives and resets the clock.
+// (sim_machine.h) and the machine locks (sim_machine_lock.h), unmaps the
+// drives and resets the clock.
 void ResetSystem();
 
 }  // namespace sim
