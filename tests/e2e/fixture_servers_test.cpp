@@ -274,6 +274,29 @@ std::vector<std::string> SectionNotClosed(const TestBundle& b) {
   return ReadingError(line, ConfAsNamed(b), "<Directory> was not closed.");
 }
 
+std::vector<std::string> WildcardIncludeMatchingNothing(const TestBundle& b) {
+  // conf\extra is empty: only IncludeOptional lets that pass.
+  const auto line = b.ReplaceLine(b.HttpdConf(), "IncludeOptional conf/extra/*.conf", "Include conf/extra/*.conf");
+  return ReadingError(line, ConfAsNamed(b),
+                      "No matches for the wildcard '*.conf' in '" + bundle::WithForwardSlashes(b.ApacheDir()) +
+                          "/conf/extra', failing (use IncludeOptional if required)");
+}
+
+std::vector<std::string> SectionClosedWithoutOpening(const TestBundle& b) {
+  const auto line = b.AppendLine(b.HttpdConf(), "</Directory>");
+  return ReadingError(line, ConfAsNamed(b), "</Directory> without matching <Directory> section");
+}
+
+std::vector<std::string> ArgumentMissing(const TestBundle& b) {
+  const auto line = b.ReplaceLine(b.HttpdConf(), "ErrorLog \"logs/error.log\"", "ErrorLog");
+  return ProcessingError(line, ConfAsNamed(b), "ErrorLog takes one argument, The filename of the error log");
+}
+
+std::vector<std::string> ListenInsideADirectorySection(const TestBundle& b) {
+  const auto line = b.ReplaceLine(b.HttpdConf(), "    AllowOverride none", "    Listen 8080");
+  return ProcessingError(line, ConfAsNamed(b), "Listen not allowed here");
+}
+
 std::vector<std::string> InvalidListenPort(const TestBundle& b) {
   const auto line = b.ReplaceLine(b.HttpdConf(), "Listen 80", "Listen 80800");
   return ProcessingError(line, ConfAsNamed(b), "Invalid address or port");
@@ -289,7 +312,11 @@ const ConfigFaultCase kConfigFaults[] = {
     {"MisspelledDirective", MisspelledDirective},
     {"MisspelledDirectiveInAnIncludedFile", MisspelledDirectiveInAnIncludedFile},
     {"IncludedFileMissing", IncludedFileMissing},
+    {"WildcardIncludeMatchingNothing", WildcardIncludeMatchingNothing},
     {"SectionNotClosed", SectionNotClosed},
+    {"SectionClosedWithoutOpening", SectionClosedWithoutOpening},
+    {"ArgumentMissing", ArgumentMissing},
+    {"ListenInsideADirectorySection", ListenInsideADirectorySection},
     {"InvalidListenPort", InvalidListenPort},
 };
 
