@@ -65,6 +65,8 @@ const ConsoleProgram& Program() {
            "停止并卸载两个服务（先询问，--yes 不询问）", WithBundle<RunRemove>},
           {"open-admin", 0, {}, "", "两个服务都在运行时打开phpMyAdmin", WithBundle<RunOpenAdmin>},
           {"doctor", 0, {{"--json", false}}, "[--json]", "检查服务为什么没有运行", WithBundle<RunDoctor>},
+          {"logs", 1, {{"--lines", true}}, "apache|mysql [--lines 行数]", "服务器自己的错误日志：位置和最后几行",
+           WithBundle<RunLogs>},
           {"help", 0, {}, "", "本说明", RunHelp},
       },
       {{"--root", true}, {"--generation", true}, {"--mysql", true}},

@@ -22,6 +22,8 @@ struct CtlContext {
 int RunStatus(CtlContext& context);
 int RunOpenAdmin(CtlContext& context);
 int RunDoctor(CtlContext& context);
+// A server's error log and its last lines (ctl_logs_command.cpp).
+int RunLogs(CtlContext& context);
 
 // The commands that change services (ctl_changing_commands.cpp).
 int RunAutoStart(CtlContext& context);

@@ -117,3 +117,10 @@ Findings Diagnose(const Bundle& bundle, const FrontState& front) {
   }
   return findings;
 }
+
+Text ServerErrorLog(const Bundle& bundle, Server server) {
+  const ServerTraits& traits = TraitsOf(server);
+  const Text name = traits.ServiceNameIn(bundle);
+  const ServiceFacts facts = name.empty() ? ServiceFacts() : ReadServiceFacts(name, ServiceProcesses());
+  return ReadServerFiles(bundle, traits, facts.readable ? facts.config.binaryPath : Text(), ReadSystemInfo()).errorLog;
+}

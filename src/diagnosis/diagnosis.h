@@ -25,3 +25,7 @@ Findings DiagnoseServer(const Bundle& bundle, Server server, const FrontState& f
 
 // Everything: rights, bundle, Apache, MySQL.
 Findings Diagnose(const Bundle& bundle, const FrontState& front = FrontState());
+
+// Where the server's error log is, as its configuration (and its registered
+// service's command line) says; empty when that cannot be told.
+Text ServerErrorLog(const Bundle& bundle, Server server);

@@ -36,6 +36,10 @@ Text SystemErrorText(uint32_t code);
 // The text in UTF-16, for output that must not depend on a code page.
 std::u16string ToUtf16(const Text& ansi);
 
+// Text that a program wrote in UTF-8 (MySQL's error log), in the ANSI code
+// page; unchanged when it is plain ASCII or no valid UTF-8 (already ANSI).
+Text AnsiFromUtf8(const Text& text);
+
 // The system's folders and kind.
 struct SystemInfo {
   Text windowsFolder;     // C:\Windows

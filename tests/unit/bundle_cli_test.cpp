@@ -2,6 +2,8 @@
 // services, what it prints, and its exit code.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <deque>
 #include <vector>
 
@@ -205,6 +207,34 @@ TEST_F(BundleCli, VersionAndHelp) {
   for (const char* command : {"status", "autostart", "stop", "remove", "open-admin", "doctor"}) {
     EXPECT_TRUE(Has(run.out, Text("\n  ") + command)) << command;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// logs: where each server's error log is (from its configuration) and its
+// last lines; a UTF-8 line (MySQL 5.7 writes UTF-8) in the ANSI code page.
+TEST_F(BundleCli, LogsShowsTheLogsPlaceAndItsLastLines) {
+  MakeBundle();
+  sim::CreateFile(kApacheDir + "\\logs\\error.log", "one\r\ntwo\r\nthree\r\n");
+  CliRun run = Run({"logs", "apache", "--lines", "2"});
+  EXPECT_EQ(run.code, 0) << sim::GbkToUtf8(run.err);
+  EXPECT_EQ(run.out, "Apache的日志：" + kApacheDir + "\\logs\\error.log（17 字节）\n……（最后 2 行）\ntwo\nthree\n");
+
+  sim::CreateFile(kMySqlDir + "\\my.ini", "[mysqld]\r\nlog-error=\"" + ForwardSlashed(kMySqlDir) + "/err.log\"\r\n");
+  sim::CreateFile(kMySqlDir + "\\err.log", "[ERROR] \xE6\x95\xB0\xE6\x8D\xAE\r\n");  // "数据" in UTF-8
+  run = Run({"logs", "mysql"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(Has(run.out, "\n[ERROR] 数据\n")) << sim::GbkToUtf8(run.out);
+
+  std::filesystem::remove(*sim::FindHostPath(kMySqlDir + "\\err.log"));
+  run = Run({"logs", "mysql"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "vemtra-ctl: 没有找到MySQL的日志文件 " + kMySqlDir + "\\err.log\n");
+  EXPECT_EQ(Run({"logs", "php"}).code, 2);
+  EXPECT_EQ(Run({"logs", "apache", "--lines", "-1"}).code, 2);
+  EXPECT_EQ(Run({"logs"}).code, 2);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The diagnosis's view of the machine, on the simulated platform.
 #include "platform/sim/sim_machine.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_files.h"
@@ -91,6 +93,16 @@ Text SystemErrorText(uint32_t code) {
 }
 
 std::u16string ToUtf16(const Text& ansi) { return sim::GbkToUtf16(ansi); }
+
+Text AnsiFromUtf8(const Text& text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return text;
+  try {
+    return sim::Utf8ToGbk(text);
+  } catch (const std::runtime_error&) {
+    return text;  // no valid UTF-8, or a character GBK lacks: as it was
+  }
+}
 
 SystemInfo ReadSystemInfo() { return sim::TheMachine().system; }
 

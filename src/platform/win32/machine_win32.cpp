@@ -6,6 +6,7 @@
 #include <iphlpapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/win32/code_pages.h"
@@ -95,6 +96,15 @@ Text SystemErrorText(uint32_t code) {
   LocalFree(message);
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text;
+}
+
+Text AnsiFromUtf8(const Text& text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return text;
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0);
+  if (length <= 0) return text;
+  return win32::FromWide(win32::ToWide(text, CP_UTF8), CP_ACP);
 }
 
 std::u16string ToUtf16(const Text& ansi) {
