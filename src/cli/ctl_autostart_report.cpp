@@ -55,7 +55,7 @@ void PrintWhyNotRunning(CtlContext& context, const AutoStartOutcome& outcome) {
     const ServiceReading reading = ReadService(context.services, ref.name);
     if (reading.Is(scm::kRunning)) continue;
     out.Line(ref.name + " 现在的状态：" + StateWords(reading));
-    Findings problems = DiagnoseServer(context.bundle, ref.server, FrontState::Console());
+    Findings problems = DiagnoseServer(context.bundle, ref.server, FrontState::Console(CheckApacheConfiguration));
     problems.erase(std::remove_if(problems.begin(), problems.end(),
                                   [](const Finding& f) { return f.severity != Severity::Problem; }),
                    problems.end());

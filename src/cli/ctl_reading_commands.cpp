@@ -55,7 +55,7 @@ int RunOpenAdmin(CtlContext& context) {
 }
 
 int RunDoctor(CtlContext& context) {
-  const Findings findings = Diagnose(context.bundle, FrontState::Console());
+  const Findings findings = Diagnose(context.bundle, FrontState::Console(CheckApacheConfiguration));
   if (context.invocation.Has("--json")) {
     context.io.out.Write(FindingsJson(context.bundle, findings));
   } else {

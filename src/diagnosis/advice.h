@@ -3,9 +3,17 @@
 // its commands and options.
 #pragma once
 
+#include <vector>
+
 #include "support/text.h"
 
 enum class Front { Window, Console };
+
+struct Finding;
+struct ServerFilesView;
+// A check that runs a server's program (Apache's httpd -t), adding its
+// findings.
+using ProgramCheck = void (*)(const ServerFilesView& view, std::vector<Finding>& findings);
 
 // Which front shows the findings and, for the window, which of its
 // controls can be clicked now.
@@ -15,15 +23,16 @@ struct FrontState {
   bool uninstallEnabled = true;
   bool apacheBoxEnabled = true;
   bool mySqlBoxEnabled = true;
-  // Whether the diagnosis may run a server's own check (httpd -t): the
-  // console does; the window's tooltips, worked out while the mouse rests,
-  // do not.
-  bool runsPrograms = false;
+  // Apache's own check of its configuration (httpd -t), when the front
+  // runs one: the console does (FrontState::Console with the check of
+  // diagnosis.h); the window's tooltips, worked out while the mouse rests,
+  // run no program, and the window links none.
+  ProgramCheck apacheCheck = nullptr;
 
-  static FrontState Console() {
+  static FrontState Console(ProgramCheck apacheCheck = nullptr) {
     FrontState console;
     console.front = Front::Console;
-    console.runsPrograms = true;
+    console.apacheCheck = apacheCheck;
     return console;
   }
 };

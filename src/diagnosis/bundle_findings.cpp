@@ -76,36 +76,36 @@ void AddServerDirFindings(const Bundle& bundle, const ServerTraits& traits, cons
   const Text& dir = traits.DirectoryIn(bundle);
   if (dir.empty()) {
     const Text expected = traits.ExpectedDirectoryIn(bundle);
-    findings.push_back({Subject::Bundle, Severity::Problem, traits.dirCodes.missing,
+    AddFinding(findings, Subject::Bundle, Severity::Problem, traits.dirCodes.missing,
                         ConcatText("没有找到", traits.title, "目录", expected.empty() ? "" : "（应是 ",
                                    expected, expected.empty() ? "" : "）", "。"),
-                        {{"expected", expected}}});
+                        {{"expected", expected}});
     return;
   }
   if (!bundle.root.empty() && !IsPathInside(dir, bundle.root)) {
-    findings.push_back({Subject::Bundle, Severity::Warning, traits.dirCodes.elsewhere,
+    AddFinding(findings, Subject::Bundle, Severity::Warning, traits.dirCodes.elsewhere,
                         ConcatText(traits.title, "目录不在当前Vemtra目录下，可能是之前的目录留下的：", dir,
                                    "。", front.front == Front::Window ? "“自启”" : "“vemtra-ctl autostart”", "会安装这里的",
                                    traits.title, "。"),
-                        {{"path", dir}, {"root", bundle.root}}});
+                        {{"path", dir}, {"root", bundle.root}});
   } else {
-    findings.push_back({Subject::Bundle, Severity::Ok, traits.dirCodes.found,
-                        ConcatText(traits.title, "目录：", dir), {{"path", dir}}});
+    AddFinding(findings, Subject::Bundle, Severity::Ok, traits.dirCodes.found,
+                        ConcatText(traits.title, "目录：", dir), {{"path", dir}});
   }
   const Text installer = InstallerPath(dir, traits.installer);
   if (installer.size() > kLongestProgramPath) {
-    findings.push_back({Subject::Bundle, Severity::Problem, traits.dirCodes.pathTooLong,
+    AddFinding(findings, Subject::Bundle, Severity::Problem, traits.dirCodes.pathTooLong,
                         ConcatText(traits.title, "安装程序的路径有 ", Number(installer.size()),
                                    " 个字符，超过了Windows允许的", Number(kLongestProgramPath),
                                    "个：安装程序无法运行，服务也无法从这里启动。请把Vemtra目录移到短一些的路径下（如 C:\\vemtra_pro）。"),
-                        {{"installer", installer}, {"path_length", Number(installer.size())}}});
+                        {{"installer", installer}, {"path_length", Number(installer.size())}});
   } else if (!IsFile(installer)) {
-    findings.push_back({Subject::Bundle, Severity::Problem, traits.dirCodes.installerMissing,
+    AddFinding(findings, Subject::Bundle, Severity::Problem, traits.dirCodes.installerMissing,
                         ConcatText(traits.title, "目录里没有安装程序 ", installer, "，无法安装服务。"),
-                        {{"installer", installer}}});
+                        {{"installer", installer}});
   } else {
-    findings.push_back({Subject::Bundle, Severity::Ok, traits.dirCodes.installer,
-                        ConcatText(traits.title, "安装程序：", installer), {{"installer", installer}}});
+    AddFinding(findings, Subject::Bundle, Severity::Ok, traits.dirCodes.installer,
+                        ConcatText(traits.title, "安装程序：", installer), {{"installer", installer}});
   }
 }
 
@@ -114,13 +114,13 @@ void AddAdminFolderFinding(const Bundle& bundle, Findings& findings) {
   if (folder.empty() || bundle.root.empty()) return;
   const Text address = bundle.AdminAddress();
   if (IsDirectory(folder)) {
-    findings.push_back({Subject::Bundle, Severity::Ok, "bundle-admin",
+    AddFinding(findings, Subject::Bundle, Severity::Ok, "bundle-admin",
                         ConcatText("phpMyAdmin目录：", folder, "（网址 ", address, "）"),
-                        {{"path", folder}, {"address", address}}});
+                        {{"path", folder}, {"address", address}});
   } else {
-    findings.push_back({Subject::Bundle, Severity::Warning, "bundle-admin-missing",
+    AddFinding(findings, Subject::Bundle, Severity::Warning, "bundle-admin-missing",
                         ConcatText("没有找到phpMyAdmin目录 ", folder, "，打开 ", address, " 可能看不到页面。"),
-                        {{"expected", folder}, {"address", address}}});
+                        {{"expected", folder}, {"address", address}});
   }
 }
 
@@ -142,11 +142,11 @@ Finding RightsFinding(const FrontState& front) {
 void AddRootExpansionFinding(const Bundle& bundle, Findings& findings) {
   const Text expanded = ExpandEnvironment(bundle.root);
   if (bundle.root.empty() || expanded == bundle.root) return;
-  findings.push_back({Subject::Bundle, Severity::Problem, "bundle-root-percent",
+  AddFinding(findings, Subject::Bundle, Severity::Problem, "bundle-root-percent",
                       ConcatText("Vemtra目录的名字里有 %…%：", bundle.root,
                                  "。服务管理器启动服务时会把它当作环境变量换掉（成了 ", Shortened(expanded, 80),
                                  "），服务将启动不了。请把目录改名，去掉名字里的 % 号。"),
-                      {{"root", bundle.root}, {"expanded_program", expanded}}});
+                      {{"root", bundle.root}, {"expanded_program", expanded}});
 }
 
 void AddBundleFindings(const Bundle& bundle, const FrontState& front, Findings& findings) {

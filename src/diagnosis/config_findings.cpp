@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnosis/diagnosis.h"
 #include "diagnosis/finding_parts.h"
 #include "servers/server_files.h"
 #include "support/files.h"
@@ -104,16 +105,16 @@ void AddFolderSetting(const Bundle& bundle, const ServerTraits& traits, FolderCo
     } else if (!shouldBe.empty()) {
       message = ConcatText(message, "请把这个路径改成 ", ForwardSlashed(shouldBe), "，");
     }
-    findings.push_back({traits.subject, Severity::Problem, codes.missing,
+    AddFinding(findings, traits.subject, Severity::Problem, codes.missing,
                         ConcatText(message, "再", StartAgainAction(front, traits.server == Server::Apache), "。"),
-                        evidence});
+                        evidence);
     return;
   }
   if (!bundle.root.empty() && !IsPathInside(path, bundle.root)) {
-    findings.push_back({traits.subject, Severity::Warning, codes.elsewhere,
+    AddFinding(findings, traits.subject, Severity::Warning, codes.elsewhere,
                         ConcatText(AtLine(where), "：", setting, " 指向本包以外的 ", path, "，", traits.title,
                                    "会用那里的文件。"),
-                        evidence});
+                        evidence);
   }
 }
 
@@ -171,9 +172,9 @@ void AddApacheConfigFindings(const Bundle& bundle, const ServerTraits& traits, c
                              const FrontState& front, Findings& findings) {
   const ApacheConfig& config = *view.apache;
   if (!config.found) {
-    findings.push_back({traits.subject, Severity::Problem, "apache-config-missing",
+    AddFinding(findings, traits.subject, Severity::Problem, "apache-config-missing",
                         ConcatText("没有找到Apache的配置文件 ", config.mainFile, "，Apache启动不了。"),
-                        {{"config_file", config.mainFile}}});
+                        {{"config_file", config.mainFile}});
     return;
   }
   const Text shouldBe = traits.DirectoryIn(bundle);
@@ -191,21 +192,21 @@ void AddApacheConfigFindings(const Bundle& bundle, const ServerTraits& traits, c
     if (module.file.path.empty() || IsFile(module.file.path)) continue;
     std::vector<Evidence> evidence = LineEvidence(module.file.where);
     evidence.push_back({"module", module.file.path});
-    findings.push_back({traits.subject, Severity::Problem, "apache-module-missing",
+    AddFinding(findings, traits.subject, Severity::Problem, "apache-module-missing",
                         ConcatText(AtLine(module.file.where), " 加载的模块 ", module.file.path,
                                    " 不存在，Apache启动不了。"),
-                        evidence});
+                        evidence);
   }
   size_t named = 0;
   for (const ApacheConfigProblem& problem : config.problems) {
     if (problem.kind == ApacheProblemKind::ServerRootNotDirectory) continue;  // said above, with the way out
     const bool stops = problem.kind != ApacheProblemKind::UndefinedVariable;
     if (stops && named++ >= kMostConfigErrors) continue;
-    findings.push_back({traits.subject, stops ? Severity::Problem : Severity::Warning,
+    AddFinding(findings, traits.subject, stops ? Severity::Problem : Severity::Warning,
                         stops ? "apache-config-error" : "apache-config-variable",
                         ConcatText(AtLine(problem.where), "：", ApacheProblemText(problem),
                                    stops ? "，Apache启动不了。" : "，Apache会把它原样留在路径里。"),
-                        LineEvidence(problem.where)});
+                        LineEvidence(problem.where));
   }
   bool listensOn80 = config.listens.empty();
   for (const ApacheListen& listen : config.listens) listensOn80 = listensOn80 || listen.port == 80;
@@ -213,12 +214,12 @@ void AddApacheConfigFindings(const Bundle& bundle, const ServerTraits& traits, c
     const uint16_t port = config.listens.front().port;
     std::vector<Evidence> evidence = LineEvidence(config.listens.front().where);
     evidence.push_back({"port", Number(port)});
-    findings.push_back({traits.portSubject, Severity::Warning, "apache-port-not-80",
+    AddFinding(findings, traits.portSubject, Severity::Warning, "apache-port-not-80",
                         ConcatText("Apache配置的端口是 ", Number(port), "（不是80）：phpMyAdmin要在 ",
                                    AddressOnPort(bundle.AdminAddress(), port), " 打开；",
                                    front.front == Front::Window ? "“启动phpMyAdmin”" : "open-admin",
                                    "打开的仍是端口80的网址。"),
-                        evidence});
+                        evidence);
   }
 }
 
@@ -234,19 +235,19 @@ void AddMySqlConfigFindings(const Bundle& bundle, const ServerTraits& traits, co
   const MySqlOptions& options = *view.mySql;
   for (const Text& required : view.mySqlRequiredFiles) {
     if (IsFile(required)) continue;
-    findings.push_back({traits.subject, Severity::Problem, "mysql-option-file-missing",
+    AddFinding(findings, traits.subject, Severity::Problem, "mysql-option-file-missing",
                         ConcatText("服务指定的配置文件 ", required, " 不存在，MySQL启动不了。"),
-                        {{"config_file", required}}});
+                        {{"config_file", required}});
   }
   size_t named = 0;
   for (const MySqlOptionProblem& problem : options.problems) {
     const bool stops = StopsMySql(problem.kind);
     if (named++ >= kMostConfigErrors) break;
-    findings.push_back({traits.subject, stops ? Severity::Problem : Severity::Warning,
+    AddFinding(findings, traits.subject, stops ? Severity::Problem : Severity::Warning,
                         problem.kind == MySqlProblemKind::EscapeInPath ? "mysql-option-escape" : "mysql-option-error",
                         ConcatText(AtLine(problem.where), "：", MySqlProblemText(problem),
                                    stops ? "，MySQL启动不了。" : "。"),
-                        LineEvidence(problem.where)});
+                        LineEvidence(problem.where));
   }
   const MySqlPlaces& places = view.mySqlPlaces;
   const Text shouldBe = traits.DirectoryIn(bundle);
@@ -261,25 +262,25 @@ void AddMySqlConfigFindings(const Bundle& bundle, const ServerTraits& traits, co
                      places.datadir, *places.datadirWhere, shouldBe.empty() ? Text() : ConcatText(shouldBe, "\\data"),
                      front, findings);
   } else if (!IsDirectory(places.datadir)) {
-    findings.push_back({traits.subject, Severity::Problem, "mysql-datadir-missing",
+    AddFinding(findings, traits.subject, Severity::Problem, "mysql-datadir-missing",
                         ConcatText("MySQL的数据目录 ", places.datadir, " 不存在，MySQL启动不了。"),
-                        {{"path", places.datadir}}});
+                        {{"path", places.datadir}});
   }
   if (IsDirectory(places.datadir) && !HasSystemTables(places.datadir)) {
-    findings.push_back({traits.subject, Severity::Problem, "mysql-system-tables-missing",
+    AddFinding(findings, traits.subject, Severity::Problem, "mysql-system-tables-missing",
                         ConcatText("数据目录 ", places.datadir,
                                    " 里没有MySQL的系统表（mysql\\user.frm），MySQL启动不了。数据目录可能是空的或不完整："
                                    "请从Vemtra的安装包里重新取出 data 目录。"),
-                        {{"path", places.datadir}}});
+                        {{"path", places.datadir}});
   }
   if (places.portWhere && places.port != traits.port) {
     std::vector<Evidence> evidence = LineEvidence(*places.portWhere);
     evidence.push_back({"port", Number(places.port)});
-    findings.push_back({traits.portSubject, Severity::Warning, "mysql-port-not-3306",
+    AddFinding(findings, traits.portSubject, Severity::Warning, "mysql-port-not-3306",
                         places.port == 0 ? ConcatText(AtLine(*places.portWhere), "：port 不是有效的端口号。")
                                          : ConcatText("MySQL配置的端口是 ", Number(places.port),
                                                       "（不是3306）：phpMyAdmin要连这个端口才能连上。"),
-                        evidence});
+                        evidence);
   }
 }
 
@@ -291,7 +292,7 @@ void AddConfigFindings(const Bundle& bundle, const ServerTraits& traits, const S
   if (view.mySql) AddMySqlConfigFindings(bundle, traits, view, front, findings);
 }
 
-void AddApacheCheckFinding(const ServerFilesView& view, Findings& findings) {
+void CheckApacheConfiguration(const ServerFilesView& view, Findings& findings) {
   if (!view.apache || view.program.empty() || !IsFile(view.program)) return;
   const ServerTraits& traits = TraitsOf(Server::Apache);
   const Text commandLine = ConcatText("\"", view.program, "\" -t -d \"", view.directory, "\" -f \"",
@@ -299,9 +300,9 @@ void AddApacheCheckFinding(const ServerFilesView& view, Findings& findings) {
   const CapturedRun run = RunCaptured(commandLine, kApacheCheckMs, kApacheCheckOutputBytes);
   if (!run.started) return;
   if (!run.finished) {
-    findings.push_back({traits.subject, Severity::Warning, "apache-check-slow",
+    AddFinding(findings, traits.subject, Severity::Warning, "apache-check-slow",
                         ConcatText("Apache检查配置（httpd -t）", Number(kApacheCheckMs / 1000), " 秒内没有结束。"),
-                        {{"command", commandLine}}});
+                        {{"command", commandLine}});
     return;
   }
   std::vector<Text> lines;
@@ -315,9 +316,9 @@ void AddApacheCheckFinding(const ServerFilesView& view, Findings& findings) {
     start = end + 1;
   }
   if (run.exitCode == 0) {
-    findings.push_back({traits.subject, Severity::Ok, "apache-check",
+    AddFinding(findings, traits.subject, Severity::Ok, "apache-check",
                         ConcatText("Apache检查配置（httpd -t）：", lines.empty() ? Text("通过") : lines.front()),
-                        {}});
+                        {});
     return;
   }
   static constexpr const char* kOutputKeys[kApacheCheckLinesShown] = {"check_output", "check_output_2", "check_output_3",
@@ -326,6 +327,6 @@ void AddApacheCheckFinding(const ServerFilesView& view, Findings& findings) {
   for (size_t i = 0; i < lines.size(); ++i) evidence.push_back({kOutputKeys[i], lines[i]});
   Text said = lines.empty() ? ConcatText("退出代码 ", Number(run.exitCode)) : lines.front();
   if (lines.size() > 1) said = ConcatText(said, " ", lines[1]);
-  findings.push_back({traits.subject, Severity::Problem, "apache-check-failed",
-                      ConcatText("Apache自己检查配置（httpd -t）时报错：", said), evidence});
+  AddFinding(findings, traits.subject, Severity::Problem, "apache-check-failed",
+                      ConcatText("Apache自己检查配置（httpd -t）时报错：", said), evidence);
 }

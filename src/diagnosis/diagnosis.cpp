@@ -53,7 +53,7 @@ Findings CauseFindings(const Bundle& bundle, const ServerTraits& traits, const T
   const bool programFails = std::any_of(causes.begin(), causes.end(), [](const Finding& finding) {
     return CompareText(Text(finding.code).substr(0, 8), "program-") == 0;
   });
-  if (traits.server == Server::Apache && front.runsPrograms && !programFails) AddApacheCheckFinding(view, causes);
+  if (traits.server == Server::Apache && front.apacheCheck && !programFails) front.apacheCheck(view, causes);
   return causes;
 }
 
@@ -69,18 +69,18 @@ Findings ServerFindings(const Bundle& bundle, Server server, const FrontState& f
   const bool settled = state == 0 || state == scm::kStopped;
   const Findings causes = settled ? CauseFindings(bundle, traits, name, facts, view, front, machine) : Findings();
   if (name.empty()) {
-    findings.push_back({traits.subject, Severity::Warning, "service-unnamed",
-                        ConcatText("还不知道", traits.title, "的服务名（没有认出布局），无法检查服务。"), {}});
+    AddFinding(findings, traits.subject, Severity::Warning, "service-unnamed",
+                        ConcatText("还不知道", traits.title, "的服务名（没有认出布局），无法检查服务。"), {});
   } else {
     const Text title = traits.ServiceTitle(name);
     if (!facts.exists) {
-      findings.push_back({traits.subject, Severity::Warning, "service-not-registered",
+      AddFinding(findings, traits.subject, Severity::Warning, "service-not-registered",
                           ConcatText(title, "还没有安装；", AutoStartAction(front), "安装并启动。"),
-                          {{"service", name}}});
+                          {{"service", name}});
     } else if (!facts.readable) {
-      findings.push_back({traits.subject, Severity::Warning, "service-unreadable",
+      AddFinding(findings, traits.subject, Severity::Warning, "service-unreadable",
                           ConcatText("读不到", title, "的设置和状态（错误 ", Number(scm::LastError()), "）。"),
-                          {{"service", name}}});
+                          {{"service", name}});
     } else {
       AddServiceFindings(bundle, traits, name, facts, front, findings);
       AddStateFinding(traits, facts, view.errorLog, HasProblem(causes), findings);

@@ -29,3 +29,7 @@ Findings Diagnose(const Bundle& bundle, const FrontState& front = FrontState());
 // Where the server's error log is, as its configuration (and its registered
 // service's command line) says; empty when that cannot be told.
 Text ServerErrorLog(const Bundle& bundle, Server server);
+
+// Apache's own check of its configuration (httpd -t, hidden, bounded in
+// time), for FrontState::Console: it says what Apache says when it fails.
+void CheckApacheConfiguration(const ServerFilesView& view, std::vector<Finding>& findings);

@@ -78,11 +78,11 @@ int64_t AddEventFindings(const ServerTraits& traits, const Text& name, const Tex
     if (failure->reasonString >= 0 && static_cast<size_t>(failure->reasonString) < record.strings.size()) {
       reason = OneLine({record.strings[static_cast<size_t>(failure->reasonString)]});
     }
-    findings.push_back({traits.subject, Severity::Problem, "event-service-manager",
+    AddFinding(findings, traits.subject, Severity::Problem, "event-service-manager",
                         ConcatText("Windows事件日志（系统）记下：", LocalTime(record.time), " 服务", failure->what,
                                    reason.empty() ? Text() : ConcatText("：", reason), "。"),
                         {{"event", ConcatText(Number(record.eventId), " ", OneLine(record.strings))},
-                         {"event_time", LocalTime(record.time)}}});
+                         {"event_time", LocalTime(record.time)}});
     break;
   }
   size_t shown = 0;
@@ -90,10 +90,10 @@ int64_t AddEventFindings(const ServerTraits& traits, const Text& name, const Tex
     if (shown == kServerRecordsShown) break;
     if (record.type != 1 || !IsServerSource(traits, record.source, name)) continue;
     if (lastRecord != 0 && record.time + 60 < lastRecord) break;  // from before the last start
-    findings.push_back({traits.subject, Severity::Problem, "event-server",
+    AddFinding(findings, traits.subject, Severity::Problem, "event-server",
                         ConcatText("Windows事件日志（应用程序）里", traits.title, "写下的错误：",
                                    Shortened(OneLine(record.strings), 300)),
-                        {{"event", OneLine(record.strings)}, {"event_time", LocalTime(record.time)}}});
+                        {{"event", OneLine(record.strings)}, {"event_time", LocalTime(record.time)}});
     ++shown;
   }
   return lastRecord;

@@ -62,8 +62,6 @@ void AddLogFindings(const ServerTraits& traits, const ServerFilesView& view, int
 // service manager about the service (UTC seconds), 0 when there is none.
 int64_t AddEventFindings(const ServerTraits& traits, const Text& name, const Text& displayName, Findings& findings);
 
-// Apache's own check of its configuration, httpd -t (config_findings.cpp).
-void AddApacheCheckFinding(const ServerFilesView& view, Findings& findings);
 
 // "C:…" cut to about `bytes` bytes at a character's end.
 Text Shortened(const Text& text, size_t bytes);

@@ -14,3 +14,16 @@ Severity WorstOf(const Findings& findings) {
   for (const Finding& finding : findings) worst = std::max(worst, finding.severity);
   return worst;
 }
+
+void AddFinding(Findings& findings, Subject subject, Severity severity, const char* code, Text message,
+                std::initializer_list<EvidenceItem> evidence) {
+  std::vector<Evidence> pieces;
+  pieces.reserve(evidence.size());
+  for (const EvidenceItem& item : evidence) pieces.push_back({item.key, Text(item.value)});
+  AddFinding(findings, subject, severity, code, std::move(message), std::move(pieces));
+}
+
+void AddFinding(Findings& findings, Subject subject, Severity severity, const char* code, Text message,
+                std::vector<Evidence> evidence) {
+  findings.push_back({subject, severity, code, std::move(message), std::move(evidence)});
+}

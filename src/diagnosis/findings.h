@@ -2,6 +2,8 @@
 // it is, a short sentence for the user and the evidence behind it.
 #pragma once
 
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "support/text.h"
@@ -30,6 +32,19 @@ struct Finding {
 };
 
 using Findings = std::vector<Finding>;
+
+// A piece of evidence as it is found: the value is copied into the finding.
+struct EvidenceItem {
+  const char* key;
+  std::string_view value;
+};
+
+// Adds a finding. Out of line, so that each place that finds something
+// stays small: the pieces are copied here, once.
+void AddFinding(Findings& findings, Subject subject, Severity severity, const char* code, Text message,
+                std::initializer_list<EvidenceItem> evidence = {});
+void AddFinding(Findings& findings, Subject subject, Severity severity, const char* code, Text message,
+                std::vector<Evidence> evidence);
 
 // The worst severity among the findings; Ok for none.
 Severity WorstOf(const Findings& findings);

@@ -88,7 +88,7 @@ void AddLogFindings(const ServerTraits& traits, const ServerFilesView& view, int
   for (const LogFinding& found : RecogniseLog(*lines, kind)) {
     std::vector<Evidence> evidence{{"log_file", view.errorLog}, {"log_line", EscapeControlCharacters(found.line)}};
     if (!found.extraLine.empty()) evidence.push_back({"log_next_line", EscapeControlCharacters(found.extraLine)});
-    findings.push_back({traits.subject, found.cause == LogCause::OtherError ? Severity::Warning : Severity::Problem,
-                        CauseCode(found.cause), EscapeControlCharacters(CauseSentence(found, traits, front)), evidence});
+    AddFinding(findings, traits.subject, found.cause == LogCause::OtherError ? Severity::Warning : Severity::Problem,
+                        CauseCode(found.cause), EscapeControlCharacters(CauseSentence(found, traits, front)), evidence);
   }
 }

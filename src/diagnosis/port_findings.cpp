@@ -15,8 +15,8 @@ void AddPortFindings(const ServerTraits& traits, uint16_t portNumber, const Text
   // which may hold the port.
   const bool ownProcessAlive = ownState != 0 && ownState != scm::kStopped;
   if (!table.ok) {
-    findings.push_back({traits.portSubject, Severity::Warning, "port-unknown",
-                        ConcatText("读不到端口", port, "的占用情况。"), {{"port", port}}});
+    AddFinding(findings, traits.portSubject, Severity::Warning, "port-unknown",
+                        ConcatText("读不到端口", port, "的占用情况。"), {{"port", port}});
     return;
   }
   std::vector<uint32_t> owners;
@@ -27,39 +27,39 @@ void AddPortFindings(const ServerTraits& traits, uint16_t portNumber, const Text
   }
   if (owners.empty()) {
     if (ownRunning) {
-      findings.push_back({traits.portSubject, Severity::Warning, "port-not-listening",
-                          ConcatText(traits.title, "在运行，但没有程序在端口", port, "监听。"), {{"port", port}}});
+      AddFinding(findings, traits.portSubject, Severity::Warning, "port-not-listening",
+                          ConcatText(traits.title, "在运行，但没有程序在端口", port, "监听。"), {{"port", port}});
     } else {
-      findings.push_back({traits.portSubject, Severity::Ok, "port-free", ConcatText("端口", port, "空闲。"),
-                          {{"port", port}}});
+      AddFinding(findings, traits.portSubject, Severity::Ok, "port-free", ConcatText("端口", port, "空闲。"),
+                          {{"port", port}});
     }
     return;
   }
   for (uint32_t owner : owners) {
     std::vector<Evidence> evidence{{"port", port}, {"process_id", Number(owner)}};
     if (owner != 0 && owner == facts.processId && ownProcessAlive) {
-      findings.push_back({traits.portSubject, Severity::Ok, "port-own",
+      AddFinding(findings, traits.portSubject, Severity::Ok, "port-own",
                           ConcatText("端口", port, "由", traits.ServiceTitle(name), "监听（进程ID ", Number(owner), "）。"),
-                          evidence});
+                          evidence);
     } else if (owner == 4) {
-      findings.push_back({traits.portSubject, Severity::Problem, "port-http-driver",
+      AddFinding(findings, traits.portSubject, Severity::Problem, "port-http-driver",
                           ConcatText("端口", port,
                                      "被系统的HTTP驱动（http.sys，进程ID 4）占用：通常是IIS、万维网发布服务（W3SVC）、"
                                      "SQL Server Reporting Services等共享网页的服务。请停止它们，或让它们改用别的端口，",
                                      thenStart),
-                          evidence});
+                          evidence);
     } else if (owner == 0) {
       if (ownProcessAlive) {
         const Text state = ownRunning ? Text("正在运行") : ConcatText("的状态是“", StateLabel(static_cast<int32_t>(ownState)), "”");
-        findings.push_back({traits.portSubject, Severity::Ok, "port-in-use",
+        AddFinding(findings, traits.portSubject, Severity::Ok, "port-in-use",
                             ConcatText("端口", port, "有程序在监听（系统没有给出进程）；", traits.title, state,
                                        "，应是它。"),
-                            evidence});
+                            evidence);
       } else {
-        findings.push_back({traits.portSubject, Severity::Problem, "port-taken",
+        AddFinding(findings, traits.portSubject, Severity::Problem, "port-taken",
                             ConcatText("端口", port, "已被其他程序占用（系统没有给出是哪个进程），", traits.title,
                                        "无法在这个端口启动。请关闭占用它的程序，", thenStart),
-                            evidence});
+                            evidence);
       }
     } else {
       const Text program = ProcessProgram(owner);
@@ -67,12 +67,12 @@ void AddPortFindings(const ServerTraits& traits, uint16_t portNumber, const Text
       for (const Text& service : processes.ServicesIn(owner)) services = ConcatText(services, services.empty() ? "" : "、", service);
       evidence.push_back({"program", program});
       evidence.push_back({"services", services});
-      findings.push_back({traits.portSubject, Severity::Problem, "port-taken",
+      AddFinding(findings, traits.portSubject, Severity::Problem, "port-taken",
                           ConcatText("端口", port, "已被其他程序占用：", program.empty() ? Text("未知程序") : program,
                                      "（进程ID ", Number(owner), "）",
                                      services.empty() ? Text() : ConcatText("，其中运行着服务 ", services),
                                      "。", traits.title, "无法在这个端口启动。请关闭它，", thenStart),
-                          evidence});
+                          evidence);
     }
   }
 }

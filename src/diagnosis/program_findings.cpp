@@ -60,10 +60,10 @@ void AddMissingDllFindings(const ServerTraits& traits, const Text& program, cons
     } else {
       remedy = ConcatText("请把它放回 ", search.programFolder, "（重新解压Vemtra），再试。");
     }
-    findings.push_back({traits.subject, Severity::Problem, "program-dll-missing",
+    AddFinding(findings, traits.subject, Severity::Problem, "program-dll-missing",
                         ConcatText(FileNameOf(dll.neededBy), " 需要的 ", dll.name,
                                    " 在这台电脑上找不到（程序目录、系统目录和 PATH 里都没有），Windows不让它启动。", remedy),
-                        evidence});
+                        evidence);
   }
 }
 
@@ -73,17 +73,17 @@ bool AddImageFindings(const ServerTraits& traits, const Text& program, const Sys
   const ProgramImage image = ReadProgramImage(program);
   if (image.problem != ImageProblem::None && image.problem != ImageProblem::BadImportTable) {
     if (image.problem == ImageProblem::Unreadable) return false;  // a file that cannot be read says nothing
-    findings.push_back({traits.subject, Severity::Problem, "program-not-a-program",
+    AddFinding(findings, traits.subject, Severity::Problem, "program-not-a-program",
                         ConcatText(program, " 不是能运行的Windows程序（文件可能不完整或已损坏）。请重新解压Vemtra。"),
-                        {{"program", program}}});
+                        {{"program", program}});
     return false;
   }
   if (!RunsOn(image.machine, system.windowsIs64Bit)) {
-    findings.push_back({traits.subject, Severity::Problem, "program-wrong-machine",
+    AddFinding(findings, traits.subject, Severity::Problem, "program-wrong-machine",
                         ConcatText(program,
                                    Is64BitMachine(image.machine) ? " 是64位程序，这台32位Windows运行不了它。请换用32位的Vemtra。"
                                                                  : " 是为别的处理器编译的程序，这台Windows运行不了它。"),
-                        {{"program", program}, {"machine", Number(image.machine)}}});
+                        {{"program", program}, {"machine", Number(image.machine)}});
     return false;
   }
   AddMissingDllFindings(traits, program, image, SearchFor(program, Is64BitMachine(image.machine), system), findings);
@@ -125,9 +125,9 @@ void AddProgramFindings(const ServerTraits& traits, const ServerFilesView& view,
   if (!IsFile(program)) {
     // An installer that is missing is the bundle's finding already.
     if (view.registered) {
-      findings.push_back({traits.subject, Severity::Problem, "program-missing",
+      AddFinding(findings, traits.subject, Severity::Problem, "program-missing",
                           ConcatText("服务要运行的程序不存在：", program, "。", ThenInstallAgain(true, front)),
-                          {{"program", program}}});
+                          {{"program", program}});
     }
     return;
   }
@@ -142,10 +142,10 @@ void AddProgramFindings(const ServerTraits& traits, const ServerFilesView& view,
     const ProgramImage image = ReadProgramImage(file);
     if (image.problem != ImageProblem::None && image.problem != ImageProblem::BadImportTable) continue;
     if (image.machine != httpd.machine) {
-      findings.push_back({traits.subject, Severity::Problem, "apache-module-wrong-machine",
+      AddFinding(findings, traits.subject, Severity::Problem, "apache-module-wrong-machine",
                           ConcatText("模块 ", file, " 和 httpd.exe 不是同一种（32位/64位）程序，Apache加载不了它（",
                                      module.file.where.file, " 第 ", Number(module.file.where.line), " 行）。"),
-                          {{"module", file}, {"config_line", module.file.where.text}}});
+                          {{"module", file}, {"config_line", module.file.where.text}});
       continue;
     }
     DllSearch search = SearchFor(file, Is64BitMachine(image.machine), system);

@@ -15,47 +15,47 @@ void AddRegistrationFindings(const Bundle& bundle, const ServerTraits& traits, c
   const Text ours = dir.empty() ? Text() : InstallerPath(dir, traits.installer);
   std::vector<Evidence> evidence{{"binary_path", binaryPath}, {"registered_program", program}};
   if (ours.empty()) {
-    findings.push_back({traits.subject, Severity::Warning, "service-program-unchecked",
+    AddFinding(findings, traits.subject, Severity::Warning, "service-program-unchecked",
                         ConcatText(title, "已安装，程序是 ", program, "；没有找到本包的", traits.title,
                                    "目录，无法核对。"),
-                        evidence});
+                        evidence);
   } else if (SameWindowsPath(program, ours)) {
-    findings.push_back({traits.subject, Severity::Ok, "service-program",
-                        ConcatText(title, "已安装，程序就在本包里：", program), evidence});
+    AddFinding(findings, traits.subject, Severity::Ok, "service-program",
+                        ConcatText(title, "已安装，程序就在本包里：", program), evidence);
   } else {
     evidence.push_back({"bundle_program", ours});
-    findings.push_back({traits.subject, Severity::Problem, "service-foreign-program",
+    AddFinding(findings, traits.subject, Severity::Problem, "service-foreign-program",
                         ConcatText(title, "注册的是别处的程序：", program, "，不是本包的 ", ours,
                                    "。", front.front == Front::Window ? "“自启”" : "“vemtra-ctl autostart”",
                                    "不会重装已有的服务：", RemoveThenAutoStartAdvice(front)),
-                        evidence});
+                        evidence);
   }
   if (HasUnquotedBlank(binaryPath)) {
-    findings.push_back({traits.subject, Severity::Warning, "service-unquoted-path",
+    AddFinding(findings, traits.subject, Severity::Warning, "service-unquoted-path",
                         ConcatText("服务的程序路径含空格却没有加引号：", binaryPath,
                                    "。系统可能先运行空格之前那段路径上的其他程序。"),
-                        {{"binary_path", binaryPath}}});
+                        {{"binary_path", binaryPath}});
   }
   const uint32_t startType = facts.config.startType;
   std::vector<Evidence> startEvidence{{"start_type", StartTypeWord(startType)}};
   if (startType == scm::kAutoStart) {
-    findings.push_back({traits.subject, Severity::Ok, "service-start-auto", "启动类型：自动（随Windows启动）。",
-                        startEvidence});
+    AddFinding(findings, traits.subject, Severity::Ok, "service-start-auto", "启动类型：自动（随Windows启动）。",
+                        startEvidence);
   } else if (startType == scm::kDisabled) {
-    findings.push_back({traits.subject, Severity::Problem, "service-disabled",
+    AddFinding(findings, traits.subject, Severity::Problem, "service-disabled",
                         ConcatText("服务已被禁用，无法启动；", AutoStartAction(front), "会把它改为自动并启动。"),
-                        startEvidence});
+                        startEvidence);
   } else {
-    findings.push_back({traits.subject, Severity::Warning, "service-not-automatic",
+    AddFinding(findings, traits.subject, Severity::Warning, "service-not-automatic",
                         ConcatText("启动类型是“", StartTypeWord(startType),
                                    "”，不会随Windows启动；服务没有运行时", AutoStartAction(front), "会把它改为自动。"),
-                        startEvidence});
+                        startEvidence);
   }
   if (facts.markedForDelete.value_or(false)) {
-    findings.push_back({traits.subject, Severity::Problem, "service-marked-for-delete",
+    AddFinding(findings, traits.subject, Severity::Problem, "service-marked-for-delete",
                         ConcatText("服务已标记为删除：它一停止就会被移除，在此之前不能重新安装。等它停止，并关闭打开它的程序"
                                    "（如“服务”管理窗口）后，再", AutoStartAction(front), "。"),
-                        {}});
+                        {});
   }
 }
 
@@ -68,16 +68,16 @@ void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, cons
   std::vector<Evidence> evidence{{"state", label}};
   if (state == scm::kRunning) {
     evidence.push_back({"process_id", Number(facts.processId)});
-    findings.push_back({traits.subject, Severity::Ok, "service-running",
+    AddFinding(findings, traits.subject, Severity::Ok, "service-running",
                         ConcatText("正在运行", facts.processId ? ConcatText("（进程ID ", Number(facts.processId), "）")
                                                                 : Text(),
                                    "。"),
-                        evidence});
+                        evidence);
     return;
   }
   if (state != scm::kStopped) {
-    findings.push_back({traits.subject, Severity::Warning, "service-pending",
-                        ConcatText("状态：", label, "。"), evidence});
+    AddFinding(findings, traits.subject, Severity::Warning, "service-pending",
+                        ConcatText("状态：", label, "。"), evidence);
     return;
   }
   const uint32_t exitCode = facts.status.win32ExitCode;
@@ -97,8 +97,8 @@ void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, cons
   }
   if (exitCode == 0 || exitCode == scm::kErrorServiceNeverStarted) {
     // The code a service keeps until its first start is no failure.
-    findings.push_back({traits.subject, Severity::Warning, "service-stopped",
-                        exitCode == 0 ? Text("已停止。") : Text("已停止（自开机以来还没有启动过）。"), evidence});
+    AddFinding(findings, traits.subject, Severity::Warning, "service-stopped",
+                        exitCode == 0 ? Text("已停止。") : Text("已停止（自开机以来还没有启动过）。"), evidence);
     return;
   }
   const Text reason = SystemErrorText(exitCode);
@@ -116,8 +116,8 @@ void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, cons
                          errorLog.empty() ? Text() : ConcatText(traits.title, "的错误日志 ", errorLog, " 和"),
                          "Windows事件查看器（Windows日志 → 应用程序、系统）");
   }
-  findings.push_back({traits.subject, Severity::Problem, "service-stopped-with-error", ConcatText(message, "。"),
-                      evidence});
+  AddFinding(findings, traits.subject, Severity::Problem, "service-stopped-with-error", ConcatText(message, "。"),
+                      evidence);
 }
 
 void AddServiceFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name, const ServiceFacts& facts,

@@ -255,7 +255,7 @@ TEST_P(OwnWord, NamesTheCauseWithItsEvidence) {
     choice.root = "C:\\" + Text(223, 'v');
   }
   const Bundle bundle = DescribeBundle(choice);
-  const FrontState front = c.console ? FrontState::Console() : FrontState();
+  const FrontState front = c.console ? FrontState::Console(CheckApacheConfiguration) : FrontState();
   const Findings findings = c.part == Part::Bundle  ? DiagnoseBundle(bundle, front)
                             : c.part == Part::Apache ? DiagnoseServer(bundle, Server::Apache, front)
                                                      : DiagnoseServer(bundle, Server::MySql, front);
