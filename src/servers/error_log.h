@@ -30,7 +30,8 @@ struct LogTail {
   std::vector<Text> lines;  // whole lines, without line ends (CRLF, LF or a lone CR), oldest first
 };
 
-constexpr size_t kDefaultLogTailBytes = 256 * 1024;
+// The tail read of a log: a few hundred lines, more than a start writes.
+constexpr size_t kDefaultLogTailBytes = 64 * 1024;
 // A longer line keeps its first bytes up to this bound (never half a
 // double-byte character).
 constexpr size_t kMaxLogLineBytes = 4096;
