@@ -309,7 +309,9 @@ TEST(FindingsJson, EscapesQuotesBackslashesAndControlCharacters) {
   EXPECT_NE(json.find("\"message\": \"say \\\"no\\\"\\u000d\\u000a\\u0009end\\\\\""), Text::npos) << json;
   EXPECT_NE(json.find("\"log_line\": \"a\\u0001b\\u001fc\""), Text::npos) << json;
   for (char c : json) {
-    if (c != '\n') EXPECT_GE(static_cast<unsigned char>(c), 0x20) << json;
+    if (c != '\n') {
+      EXPECT_GE(static_cast<unsigned char>(c), 0x20) << json;
+    }
   }
 }
 

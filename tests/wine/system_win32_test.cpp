@@ -449,7 +449,9 @@ TEST(Machine, SystemFoldersAndKind) {
   EXPECT_TRUE(IsDirectory(info.system32BitFolder)) << info.system32BitFolder;
   EXPECT_TRUE(IsFile(info.systemFolder + "\\kernel32.dll"));
   EXPECT_FALSE(info.computerName.empty());
-  if (sizeof(void*) == 8) EXPECT_TRUE(info.windowsIs64Bit);
+  if (sizeof(void*) == 8) {
+    EXPECT_TRUE(info.windowsIs64Bit);
+  }
 }
 
 TEST(Machine, ExpandsTheEnvironmentAsTheServiceManagerDoes) {
