@@ -17,24 +17,6 @@ constexpr uint32_t kApacheCheckMs = 8000;
 constexpr size_t kApacheCheckOutputBytes = 16 * 1024;
 constexpr size_t kApacheCheckLinesShown = 5;
 
-// The folder names of a path, '/' or '\' between them, double-byte
-// characters whole.
-std::vector<Text> Components(const Text& path) {
-  std::vector<Text> parts(1);
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (static_cast<unsigned char>(path[i]) >= 0x80 && i + 1 < path.size()) {
-      parts.back().append(path, i, 2);
-      ++i;
-    } else if (path[i] == '\\' || path[i] == '/') {
-      if (!parts.back().empty()) parts.emplace_back();
-    } else {
-      parts.back() += path[i];
-    }
-  }
-  if (parts.back().empty()) parts.pop_back();
-  return parts;
-}
-
 Text Joined(const std::vector<Text>& parts, size_t count) {
   Text joined;
   for (size_t i = 0; i < count; ++i) joined = ConcatText(joined, i ? "\\" : "", parts[i]);
@@ -49,8 +31,8 @@ struct Move {
   Text to;
 };
 std::optional<Move> MovedBundle(const Text& configured, const Text& actual) {
-  const std::vector<Text> old = Components(configured);
-  const std::vector<Text> now = Components(actual);
+  const std::vector<Text> old = PathParts(configured);
+  const std::vector<Text> now = PathParts(actual);
   size_t common = 0;
   while (common < old.size() && common < now.size() &&
          ToUpper(old[old.size() - 1 - common]) == ToUpper(now[now.size() - 1 - common])) {
@@ -60,17 +42,6 @@ std::optional<Move> MovedBundle(const Text& configured, const Text& actual) {
   Move move{Joined(old, old.size() - common), Joined(now, now.size() - common)};
   if (SameWindowsPath(move.from, move.to)) return std::nullopt;
   return move;
-}
-
-Text ForwardSlashed(Text path) {
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (static_cast<unsigned char>(path[i]) >= 0x80 && i + 1 < path.size()) {
-      ++i;
-    } else if (path[i] == '\\') {
-      path[i] = '/';
-    }
-  }
-  return path;
 }
 
 Text AtLine(const SourceLine& where) { return ConcatText(where.file, " 第 ", Number(where.line), " 行"); }
@@ -103,7 +74,7 @@ void AddFolderSetting(const Bundle& bundle, const ServerTraits& traits, FolderCo
     if (!shouldBe.empty() && SameWindowsPath(path, shouldBe)) {
       message = ConcatText(message, "请从Vemtra的安装包里重新取出这个目录，");
     } else if (!shouldBe.empty()) {
-      message = ConcatText(message, "请把这个路径改成 ", ForwardSlashed(shouldBe), "，");
+      message = ConcatText(message, "请把这个路径改成 ", WithSeparators(shouldBe, '/'), "，");
     }
     AddFinding(findings, traits.subject, Severity::Problem, codes.missing,
                         ConcatText(message, "再", StartAgainAction(front, traits.server == Server::Apache), "。"),

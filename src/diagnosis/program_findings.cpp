@@ -12,23 +12,6 @@ namespace {
 // At most this many missing DLLs are named.
 constexpr size_t kMostMissingDlls = 3;
 
-Text FolderOf(const Text& path) {
-  size_t separator = Text::npos;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (static_cast<unsigned char>(path[i]) >= 0x80 && i + 1 < path.size()) {
-      ++i;
-    } else if (path[i] == '\\' || path[i] == '/') {
-      separator = i;
-    }
-  }
-  return separator == Text::npos ? Text() : path.substr(0, separator);
-}
-
-Text FileNameOf(const Text& path) {
-  const Text folder = FolderOf(path);
-  return folder.empty() ? path : path.substr(folder.size() + 1);
-}
-
 // The way out once the program's place is mended: a registered service must
 // be installed again, a missing one simply installed.
 Text ThenInstallAgain(bool registered, const FrontState& front) {
@@ -37,7 +20,7 @@ Text ThenInstallAgain(bool registered, const FrontState& front) {
 
 DllSearch SearchFor(const Text& program, bool program64Bit, const SystemInfo& system) {
   DllSearch search;
-  search.programFolder = FolderOf(program);
+  search.programFolder = ParentFolder(program);
   search.systemFolder = program64Bit || !system.windowsIs64Bit ? system.systemFolder : system.system32BitFolder;
   search.windowsFolder = system.windowsFolder;
   search.pathFolders = SplitPathVariable(EnvironmentVariable("PATH").value_or(Text()));
@@ -61,7 +44,7 @@ void AddMissingDllFindings(const ServerTraits& traits, const Text& program, cons
       remedy = ConcatText("请把它放回 ", search.programFolder, "（重新解压Vemtra），再试。");
     }
     AddFinding(findings, traits.subject, Severity::Problem, "program-dll-missing",
-                        ConcatText(FileNameOf(dll.neededBy), " 需要的 ", dll.name,
+                        ConcatText(LastPathPart(dll.neededBy), " 需要的 ", dll.name,
                                    " 在这台电脑上找不到（程序目录、系统目录和 PATH 里都没有），Windows不让它启动。", remedy),
                         evidence);
   }
@@ -150,7 +133,7 @@ void AddProgramFindings(const ServerTraits& traits, const ServerFilesView& view,
     }
     DllSearch search = SearchFor(file, Is64BitMachine(image.machine), system);
     // The module's own folder first, then httpd's.
-    search.pathFolders.insert(search.pathFolders.begin(), FolderOf(program));
+    search.pathFolders.insert(search.pathFolders.begin(), ParentFolder(program));
     AddMissingDllFindings(traits, file, image, search, findings);
   }
 }

@@ -5,28 +5,6 @@
 #include "diagnosis/program_paths.h"
 #include "servers/server_files.h"
 
-namespace {
-
-// The folder above the program's bin folder: C:\x\bin\httpd.exe gives C:\x.
-Text ServerFolderOfProgram(const Text& program) {
-  Text folder = program;
-  for (int up = 0; up < 2; ++up) {
-    size_t separator = Text::npos;
-    for (size_t i = 0; i < folder.size(); ++i) {
-      if (static_cast<unsigned char>(folder[i]) >= 0x80 && i + 1 < folder.size()) {
-        ++i;
-      } else if (folder[i] == '\\' || folder[i] == '/') {
-        separator = i;
-      }
-    }
-    if (separator == Text::npos) return Text();
-    folder.erase(separator);
-  }
-  return folder;
-}
-
-}  // namespace
-
 ServerFilesView ReadServerFiles(const Bundle& bundle, const ServerTraits& traits, const Text& binaryPath,
                                 const SystemInfo& system) {
   ServerFilesView view;
@@ -37,7 +15,7 @@ ServerFilesView ReadServerFiles(const Bundle& bundle, const ServerTraits& traits
   } else if (!bundleDir.empty()) {
     view.program = InstallerPath(bundleDir, traits.installer);
   }
-  view.directory = !bundleDir.empty() ? bundleDir : ServerFolderOfProgram(view.program);
+  view.directory = !bundleDir.empty() ? bundleDir : ParentFolder(ParentFolder(view.program));
   if (traits.server == Server::Apache) {
     if (!view.directory.empty()) {
       view.apache = ReadApacheConfig(view.directory);

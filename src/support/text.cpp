@@ -145,3 +145,47 @@ bool IsPathInside(std::string_view path, std::string_view folder) {
   const Text prefix = EndsWithSeparator(outer) ? outer : outer + '\\';
   return inner.compare(0, prefix.size(), prefix) == 0;
 }
+
+namespace {
+
+// The position of the last separator, outside double-byte characters.
+size_t LastSeparator(std::string_view path) {
+  size_t last = Text::npos;
+  for (size_t i = 0; i < path.size(); i += CharWidth(path, i)) {
+    if (CharWidth(path, i) == 1 && IsSeparator(path[i])) last = i;
+  }
+  return last;
+}
+
+}  // namespace
+
+Text ParentFolder(std::string_view path) {
+  const size_t last = LastSeparator(path);
+  return last == Text::npos ? Text() : Text(path.substr(0, last));
+}
+
+Text LastPathPart(std::string_view path) {
+  const size_t last = LastSeparator(path);
+  return Text(last == Text::npos ? path : path.substr(last + 1));
+}
+
+std::vector<Text> PathParts(std::string_view path) {
+  std::vector<Text> parts(1);
+  for (size_t i = 0; i < path.size(); i += CharWidth(path, i)) {
+    if (CharWidth(path, i) == 1 && IsSeparator(path[i])) {
+      if (!parts.back().empty()) parts.emplace_back();
+    } else {
+      parts.back().append(path.substr(i, CharWidth(path, i)));
+    }
+  }
+  if (parts.back().empty()) parts.pop_back();
+  return parts;
+}
+
+Text WithSeparators(std::string_view path, char separator) {
+  Text result(path);
+  for (size_t i = 0; i < result.size(); i += CharWidth(result, i)) {
+    if (CharWidth(result, i) == 1 && IsSeparator(result[i])) result[i] = separator;
+  }
+  return result;
+}

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using Text = std::string;
 
@@ -64,3 +65,17 @@ bool SameWindowsPath(std::string_view a, std::string_view b);
 // Whether `path` is `folder` itself or lies inside it: a whole folder name
 // must match, so C:\vemtra_pro\x is not inside C:\vemtra.
 bool IsPathInside(std::string_view path, std::string_view folder);
+
+// The folder a path lies in: what stands before its last separator ('\' or
+// '/'); empty without one.
+Text ParentFolder(std::string_view path);
+
+// The last part of a path: what follows its last separator; the whole path
+// without one.
+Text LastPathPart(std::string_view path);
+
+// The names between a path's separators, empty ones left out.
+std::vector<Text> PathParts(std::string_view path);
+
+// The path with every separator written as `separator` ('\' or '/').
+Text WithSeparators(std::string_view path, char separator);

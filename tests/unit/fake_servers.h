@@ -37,10 +37,7 @@ inline void InstallableServer(const Text& dir, const char* program, const Text& 
 }
 
 // The path with '/' for '\', as the servers' configuration files write them.
-inline Text ForwardSlashed(Text path) {
-  for (char& c : path) c = c == '\\' ? '/' : c;
-  return path;
-}
+inline Text ForwardSlashed(const Text& path) { return WithSeparators(path, '/'); }
 
 // httpd.conf and my.ini as the bundle ships them, pointing into its own
 // folders, with the web root, Apache's log folder and MySQL's data folder

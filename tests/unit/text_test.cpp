@@ -218,4 +218,26 @@ TEST(IsPathInside, WholeFolderNamesOnly) {
   for (const PathCase& c : cases) EXPECT_EQ(IsPathInside(c.a, c.b), c.same) << c.a << " in " << c.b;
 }
 
+struct PartsCase {
+  Text path, parent, last;
+  std::vector<Text> parts;
+};
+
+TEST(PathParts, ParentLastAndNamesOutsideDoubleByteCharacters) {
+  const PartsCase cases[] = {
+      {"C:\\x\\bin\\httpd.exe", "C:\\x\\bin", "httpd.exe", {"C:", "x", "bin", "httpd.exe"}},
+      {"C:/x//y/", "C:/x//y", "", {"C:", "x", "y"}},
+      {"httpd.exe", "", "httpd.exe", {"httpd.exe"}},
+      {"C:\\" + kYun + "a", "C:", kYun + "a", {"C:", kYun + "a"}},  // 運's trail byte is no separator
+      {"", "", "", {}},
+  };
+  for (const PartsCase& c : cases) {
+    EXPECT_EQ(ParentFolder(c.path), c.parent) << c.path;
+    EXPECT_EQ(LastPathPart(c.path), c.last) << c.path;
+    EXPECT_EQ(PathParts(c.path), c.parts) << c.path;
+  }
+  EXPECT_EQ(WithSeparators("C:\\a/b\\" + kYun, '/'), "C:/a/b/" + kYun);
+  EXPECT_EQ(WithSeparators("C:/a/b", '\\'), "C:\\a\\b");
+}
+
 }  // namespace
