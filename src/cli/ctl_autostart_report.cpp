@@ -61,9 +61,13 @@ void PrintWhyNotRunning(CtlContext& context, const AutoStartOutcome& outcome) {
                    problems.end());
     out.Write(FindingLines(problems, false));
     const ServiceSetup* setup = ref.server == Server::Apache ? (outcome.apache ? &*outcome.apache : nullptr) : &outcome.mySql;
-    // "Already running" refuses a start of a service that was starting or
-    // stopping: its state says more than that.
-    if (problems.empty() && setup && setup->startRefusal != 0 &&
+    // The refusal is said unless a cause was found beyond the service's own
+    // state; "already running" refuses a start of a service that was
+    // starting or stopping: its state says more than that.
+    const bool causeFound = std::any_of(problems.begin(), problems.end(), [](const Finding& f) {
+      return CompareText(f.code, "service-start-failed") != 0 && CompareText(f.code, "service-stopped-with-error") != 0;
+    });
+    if (!causeFound && setup && setup->startRefusal != 0 &&
         setup->startRefusal != scm::kErrorServiceAlreadyRunning) {
       out.Line(RefusedStart(ref.name, setup->startRefusal));
     }

@@ -142,6 +142,8 @@ Text AddressOnPort(const Text& address, uint16_t port) {
 void AddApacheConfigFindings(const Bundle& bundle, const ServerTraits& traits, const ServerFilesView& view,
                              const FrontState& front, Findings& findings) {
   const ApacheConfig& config = *view.apache;
+  // A file beyond the path limit cannot be read: the path's finding says so.
+  if (config.mainFile.size() > kLongestProgramPath) return;
   if (!config.found) {
     AddFinding(findings, traits.subject, Severity::Problem, "apache-config-missing",
                         ConcatText("没有找到Apache的配置文件 ", config.mainFile, "，Apache启动不了。"),
@@ -237,7 +239,8 @@ void AddMySqlConfigFindings(const Bundle& bundle, const ServerTraits& traits, co
                         ConcatText("MySQL的数据目录 ", places.datadir, " 不存在，MySQL启动不了。"),
                         {{"path", places.datadir}});
   }
-  if (IsDirectory(places.datadir) && !HasSystemTables(places.datadir)) {
+  const bool readable = ConcatText(places.datadir, "\\mysql\\user.frm").size() <= kLongestProgramPath;
+  if (readable && IsDirectory(places.datadir) && !HasSystemTables(places.datadir)) {
     AddFinding(findings, traits.subject, Severity::Problem, "mysql-system-tables-missing",
                         ConcatText("数据目录 ", places.datadir,
                                    " 里没有MySQL的系统表（mysql\\user.frm），MySQL启动不了。数据目录可能是空的或不完整："

@@ -91,6 +91,10 @@ Findings ServerFindings(const Bundle& bundle, Server server, const FrontState& f
   for (uint16_t port : view.ports) {
     AddPortFindings(traits, port, name, facts, machine.processes, machine.listeners, front, findings);
   }
+  // The server's own findings first, then those of its ports (a port's
+  // finding of the configuration stands among the causes).
+  std::stable_partition(findings.begin(), findings.end(),
+                        [&](const Finding& finding) { return finding.subject == traits.subject; });
   return findings;
 }
 

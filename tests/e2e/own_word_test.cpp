@@ -310,7 +310,9 @@ TEST(OwnWord, RootTooLongForTheProgramPaths) {
   EXPECT_TRUE(Names(doctor.json, {"bundle", "bundle-mysql-path-too-long",
                                   JsonMember("path_length", std::to_string(mysqld.size()))}));
   EXPECT_TRUE(Names(doctor.json, {"apache", "program-path-too-long", JsonMember("path_length", apacheLength)}));
-  for (const char* code : {"bundle-apache-installer-missing", "bundle-mysql-installer-missing", "program-missing"}) {
+  // Files beyond the limit cannot be read: no finding may say they are missing.
+  for (const char* code : {"bundle-apache-installer-missing", "bundle-mysql-installer-missing", "program-missing",
+                           "apache-config-missing", "mysql-system-tables-missing"}) {
     EXPECT_TRUE(HasNoCode(doctor.json, code));
   }
   EXPECT_TRUE(Holds(doctor.text.out, "[问题] Apache安装程序的路径有 " + apacheLength + " 个字符，超过了Windows允许的259个"));
