@@ -8,11 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "config_fuzz_support.h"
 #include "server_files_fuzz.h"
 #include "servers/mysql_options.h"
 #include "support/files.h"
 
 namespace {
+
+using namespace config_fuzz;
 
 constexpr char kSeparator = '\x1F';
 const char* const kPaths[] = {
@@ -21,55 +24,6 @@ const char* const kPaths[] = {
     "C:\\m\\conf.d\\a.cnf",
     "C:\\m\\conf.d\\b.ini",
 };
-
-struct MemoryFile {
-  Text path;
-  Text content;
-};
-
-// The folders are those that hold a file; every path compares in any
-// letter case and spelling, as on Windows.
-ConfigAccess MemoryAccess(const std::vector<MemoryFile>& files) {
-  ConfigAccess access;
-  access.read = [&files](const Text& path) -> std::optional<Text> {
-    for (const MemoryFile& file : files) {
-      if (SameWindowsPath(file.path, path)) return file.content;
-    }
-    return std::nullopt;
-  };
-  access.isDirectory = [&files](const Text& path) {
-    return std::any_of(files.begin(), files.end(), [&](const MemoryFile& file) {
-      return IsPathInside(file.path, path) && !SameWindowsPath(file.path, path);
-    });
-  };
-  access.list = [&files](const Text& folder, const Text& pattern) {
-    std::vector<Text> names;
-    const Text prefix = NormalisedPath(folder) + "\\";
-    for (const MemoryFile& file : files) {
-      const Text path = NormalisedPath(file.path);
-      if (path.compare(0, prefix.size(), prefix) != 0) continue;
-      // The paths of the tree are spelled plainly: the normalised one lines up with it.
-      const Text name = file.path.substr(prefix.size(), path.find('\\', prefix.size()) - prefix.size());
-      if (MatchesWildcard(name, pattern) && std::find(names.begin(), names.end(), name) == names.end()) {
-        names.push_back(name);
-      }
-    }
-    std::sort(names.begin(), names.end(), [](const Text& a, const Text& b) { return ToUpper(a) < ToUpper(b); });
-    return names;
-  };
-  return access;
-}
-
-// Line `number` (1-based) of the content as the reader gives it: without
-// its line end, and without a byte order mark on the first line.
-std::string_view PhysicalLine(std::string_view content, int number) {
-  if (content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
-  size_t begin = 0;
-  for (int i = 1; i < number; ++i) begin = content.find('\n', begin) + 1;
-  std::string_view line = content.substr(begin, content.find('\n', begin) - begin);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
 
 void CheckLine(const SourceLine& where, const std::vector<MemoryFile>& files, bool evidenceMayBeEmpty) {
   const auto file = std::find_if(files.begin(), files.end(), [&](const MemoryFile& f) { return SameWindowsPath(f.path, where.file); });
@@ -81,14 +35,7 @@ void CheckLine(const SourceLine& where, const std::vector<MemoryFile>& files, bo
 
 void FuzzMySqlOptions(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::vector<MemoryFile> files;
-  size_t begin = 0;
-  for (const char* path : kPaths) {
-    if (begin > input.size()) break;
-    const size_t end = std::min(input.find(kSeparator, begin), input.size());
-    files.push_back(MemoryFile{path, Text(input.substr(begin, end - begin))});
-    begin = end + 1;
-  }
+  const std::vector<MemoryFile> files = FilesOf(input, kSeparator, kPaths);
 
   const Text commandLine = files[0].content;
   const std::vector<Text> optionFiles = MySqlOptionFiles(commandLine, "C:\\m", "C:\\Windows");
