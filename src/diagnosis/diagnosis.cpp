@@ -93,9 +93,14 @@ Findings ServerFindings(const Bundle& bundle, Server server, const FrontState& f
   }
   // The server's own findings first, then those of its ports (a port's
   // finding of the configuration stands among the causes).
-  std::stable_partition(findings.begin(), findings.end(),
-                        [&](const Finding& finding) { return finding.subject == traits.subject; });
-  return findings;
+  Findings ordered;
+  ordered.reserve(findings.size());
+  for (const bool own : {true, false}) {
+    for (Finding& finding : findings) {
+      if ((finding.subject == traits.subject) == own) ordered.push_back(std::move(finding));
+    }
+  }
+  return ordered;
 }
 
 }  // namespace
