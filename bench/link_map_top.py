@@ -19,8 +19,16 @@ SECTION_ONLY = re.compile(r"^ (\S+)$")
 CONTINUED = re.compile(r"^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
 
 
+WHOLE_PROGRAM = "(the layers, optimised whole at link time)"
+
+
 def short_name(origin):
-    """libstdc++.a(functexcept.o) for a library member, the file name otherwise."""
+    """libstdc++.a(functexcept.o) for a library member, the file name otherwise.
+
+    The code of a link-time optimised program comes from the compiler's
+    temporary objects (ccXXXXXX.ltrans0.ltrans.o), named here as one."""
+    if re.search(r"\.ltrans\d*\.ltrans\.o$", origin):
+        return WHOLE_PROGRAM
     match = re.match(r"^(.*?)\((.*)\)$", origin)
     if match:
         return "%s(%s)" % (os.path.basename(match.group(1)), match.group(2))
@@ -86,7 +94,10 @@ def main():
     total = sum(sizes.values())
     by_library = collections.Counter()
     for name, size in sizes.items():
-        by_library[name.split("(")[0] if "(" in name else "(the program's own objects)"] += size
+        if name == WHOLE_PROGRAM:
+            by_library[name] += size
+        else:
+            by_library[name.split("(")[0] if "(" in name else "(the program's own objects)"] += size
     print("  %d bytes of code and data in %d objects" % (total, len(sizes)))
     print("  by library:")
     for name, size in by_library.most_common(8):

@@ -29,6 +29,7 @@ endfunction()
 
 foreach(program IN LISTS VEMTRA_SHIPPED_PROGRAMS)
   target_link_libraries(${program} PRIVATE vemtra_lean_runtime)
+  set_target_properties(${program} PROPERTIES VEMTRA_WHOLE_PROGRAM ON)
   vemtra_link_map(${program})
 endforeach()
 

@@ -551,7 +551,7 @@ class ApacheConfigReader {
   // Folder entries in Apache's order: by their bytes.
   std::vector<Text> SortedEntries(const Text& folder, const Text& pattern) const {
     std::vector<Text> names = access_.list(folder, pattern);
-    std::sort(names.begin(), names.end(), [](const Text& a, const Text& b) { return CompareText(a, b) < 0; });
+    SortTexts(names, TextOrder::Bytes);
     return names;
   }
 

@@ -1,8 +1,6 @@
 #include "servers/dll_lookup.h"
 
 #include <algorithm>
-#include <deque>
-#include <set>
 
 #include "servers/server_files.h"
 
@@ -153,8 +151,10 @@ std::vector<MissingDll> MissingDlls(const Text& programPath, const ProgramImage&
   };
 
   std::vector<MissingDll> missing;
-  std::set<Text> seenFiles{NormalisedPath(programPath)};
-  std::deque<PendingFile> pending;
+  TextSet seenFiles;
+  seenFiles.Insert(NormalisedPath(programPath));
+  std::vector<PendingFile> pending;  // a queue: read from `next` on
+  size_t next = 0;
   auto checkImports = [&](const Text& path, const std::vector<Text>& imports, int depth) {
     for (const Text& name : imports) {
       const Text upperName = ToUpper(name);
@@ -166,17 +166,16 @@ std::vector<MissingDll> MissingDlls(const Text& programPath, const ProgramImage&
         if (!(crtApiSet && crtApiSetPresent())) missing.push_back({name, path});
         continue;
       }
-      const bool mayFollow = depth < kMaxFollowDepth && seenFiles.size() <= kMaxFollowedDlls;
-      if (found->inProgramFolder && mayFollow && seenFiles.insert(NormalisedPath(found->path)).second) {
+      const bool mayFollow = depth < kMaxFollowDepth && seenFiles.Size() <= kMaxFollowedDlls;
+      if (found->inProgramFolder && mayFollow && seenFiles.Insert(NormalisedPath(found->path))) {
         pending.push_back({found->path, depth + 1});
       }
     }
   };
 
   checkImports(programPath, image.imports, 0);
-  while (!pending.empty()) {
-    const PendingFile file = std::move(pending.front());
-    pending.pop_front();
+  while (next < pending.size()) {
+    const PendingFile file = std::move(pending[next++]);
     // One image at a time, read when its turn comes.
     checkImports(file.path, readImage(file.path).imports, file.depth);
   }

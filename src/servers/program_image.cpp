@@ -1,7 +1,6 @@
 #include "servers/program_image.h"
 
 #include <algorithm>
-#include <set>
 #include <string_view>
 
 namespace {
@@ -145,7 +144,7 @@ std::optional<Text> ReadImportName(const MappedImage& image, uint64_t rva) {
 // without a name (the all-zero one of a well-formed image). Returns
 // whether every descriptor up to that end was read with its name.
 bool ReadImports(const MappedImage& image, uint64_t tableRva, std::vector<Text>& imports) {
-  std::set<Text> seen;
+  TextSet seen;
   bool everyNameRead = true;
   for (size_t first = 0; first < kMaxImportDescriptors; first += kDescriptorsPerRead) {
     const size_t count = std::min(kDescriptorsPerRead, kMaxImportDescriptors - first);
@@ -158,7 +157,7 @@ bool ReadImports(const MappedImage& image, uint64_t tableRva, std::vector<Text>&
       std::optional<Text> name = ReadImportName(image, nameRva);
       if (!name) {
         everyNameRead = false;
-      } else if (seen.insert(ToUpper(*name)).second) {
+      } else if (seen.Insert(ToUpper(*name))) {
         imports.push_back(std::move(*name));
       }
     }

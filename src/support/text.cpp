@@ -1,5 +1,7 @@
 #include "support/text.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
@@ -52,6 +54,20 @@ Text text_detail::Concat(std::initializer_list<std::string_view> parts) {
 int CompareText(std::string_view a, std::string_view b) {
   int order = a.compare(b);  // char_traits<char>::compare orders bytes as unsigned
   return (order > 0) - (order < 0);
+}
+
+void SortTexts(std::vector<Text>& texts, TextOrder order) {
+  std::sort(texts.begin(), texts.end(), [order](const Text& a, const Text& b) {
+    return order == TextOrder::Bytes ? CompareText(a, b) < 0 : CompareText(ToUpper(a), ToUpper(b)) < 0;
+  });
+}
+
+bool TextSet::Insert(Text text) {
+  const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), text,
+                                   [](const Text& a, const Text& b) { return CompareText(a, b) < 0; });
+  if (at != sorted_.end() && *at == text) return false;
+  sorted_.insert(at, std::move(text));
+  return true;
 }
 
 size_t FindText(std::string_view text, std::string_view needle, size_t from, bool ignoreCase) {

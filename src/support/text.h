@@ -31,6 +31,23 @@ Text ConcatText(const Parts&... parts) {
 // -1, 0 or 1, comparing unsigned bytes; a proper prefix is the smaller.
 int CompareText(std::string_view a, std::string_view b);
 
+// Sorts by the bytes, or by the bytes of the upper-cased texts (the order
+// of a folder's entries).
+enum class TextOrder { Bytes, IgnoringCase };
+void SortTexts(std::vector<Text>& texts, TextOrder order);
+
+// Texts each held once, in a sorted vector: for the few names a reader has
+// seen, at a fraction of std::set's code.
+class TextSet {
+ public:
+  // Adds `text`; false when it was held already.
+  bool Insert(Text text);
+  size_t Size() const { return sorted_.size(); }
+
+ private:
+  std::vector<Text> sorted_;
+};
+
 // Position of the first match at or after `from`, or Text::npos; matches
 // begin only where a character begins. An empty needle is found at `from`
 // while `from` lies inside the text. Ignoring case folds ASCII letters only.

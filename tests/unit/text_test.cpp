@@ -41,6 +41,33 @@ TEST(CompareText, OrdersUnsignedBytes) {
   EXPECT_NE(CompareText("8.0前", "8.0后"), 0);
 }
 
+TEST(SortTexts, ByBytesOrIgnoringCase) {
+  // '_' (0x5F) stands between the upper- and the lower-case letters, and a
+  // GBK lead byte after every ASCII byte.
+  std::vector<Text> names{"b.conf", "\xB0\xA1.conf", "A.conf", "_x.conf", "a.conf"};
+  std::vector<Text> byBytes = names;
+  SortTexts(byBytes, TextOrder::Bytes);
+  EXPECT_EQ(byBytes, (std::vector<Text>{"A.conf", "_x.conf", "a.conf", "b.conf", "\xB0\xA1.conf"}));
+  SortTexts(names, TextOrder::IgnoringCase);
+  ASSERT_EQ(names.size(), 5u);
+  EXPECT_EQ(ToUpper(names[0]), "A.CONF");
+  EXPECT_EQ(ToUpper(names[1]), "A.CONF");
+  EXPECT_EQ(names[2], "b.conf");
+  EXPECT_EQ(names[3], "_x.conf");
+  EXPECT_EQ(names[4], "\xB0\xA1.conf");
+}
+
+TEST(TextSet, HoldsEachTextOnce) {
+  TextSet set;
+  EXPECT_TRUE(set.Insert("KERNEL32.DLL"));
+  EXPECT_TRUE(set.Insert("ADVAPI32.DLL"));
+  EXPECT_TRUE(set.Insert(""));
+  EXPECT_FALSE(set.Insert("KERNEL32.DLL"));
+  EXPECT_TRUE(set.Insert("kernel32.dll"));  // letters compare as written
+  EXPECT_FALSE(set.Insert(""));
+  EXPECT_EQ(set.Size(), 4u);
+}
+
 constexpr size_t kNone = Text::npos;
 
 struct FindCase {

@@ -228,6 +228,6 @@ std::vector<Text> FolderEntries(const Text& folder, const Text& pattern) {
     }
     if (MatchesWildcard(name, pattern)) names.push_back(name);
   }
-  std::sort(names.begin(), names.end(), [](const Text& a, const Text& b) { return ToUpper(a) < ToUpper(b); });
+  SortTexts(names, TextOrder::IgnoringCase);
   return names;
 }

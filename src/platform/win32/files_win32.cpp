@@ -81,6 +81,6 @@ std::vector<Text> FolderEntries(const Text& folder, const Text& pattern) {
     const Text name = found.cFileName;
     if (name != "." && name != ".." && MatchesWildcard(name, pattern)) names.push_back(name);
   } while (search.Next(found));
-  std::sort(names.begin(), names.end(), [](const Text& a, const Text& b) { return ToUpper(a) < ToUpper(b); });
+  SortTexts(names, TextOrder::IgnoringCase);
   return names;
 }
