@@ -2,8 +2,6 @@
 
 namespace {
 
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
@@ -22,7 +20,7 @@ Text ProgramOfCommandLine(const Text& commandLine) {
     if (end == rest.size() || IsBlank(rest[end])) return rest.substr(0, end);
   }
   size_t end = 0;
-  while (end < rest.size() && !IsBlank(rest[end])) end += (IsLeadByte(rest[end]) && end + 1 < rest.size()) ? 2 : 1;
+  while (end < rest.size() && !IsBlank(rest[end])) end += CharWidth(rest, end);
   return rest.substr(0, end);
 }
 

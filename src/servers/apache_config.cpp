@@ -17,10 +17,6 @@ constexpr std::string_view kBuiltInModules[] = {
     "mpm_winnt.c", "http_module",     "http_core.c",  "so_module",   "mod_so.c",
 };
 
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
-size_t CharWidth(std::string_view s, size_t i) { return (IsLeadByte(s[i]) && i + 1 < s.size()) ? 2 : 1; }
-
 // Blank as Apache's configuration reader takes it. No blank byte can be the
 // trail byte of a double-byte character.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }

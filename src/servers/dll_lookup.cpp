@@ -6,8 +6,6 @@
 
 namespace {
 
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }

@@ -4,14 +4,12 @@
 
 namespace {
 
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
 bool Contains(std::string_view line, std::string_view phrase) { return FindInLogLine(line, phrase) != Text::npos; }
 
 // Whether a character begins at `at`, not the second byte of a double-byte one.
 bool BeginsCharacter(std::string_view text, size_t at) {
   size_t i = 0;
-  while (i < at) i += IsLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+  while (i < at) i += CharWidth(text, i);
   return i == at;
 }
 
@@ -79,7 +77,7 @@ Text BoundedLine(std::string_view line) {
   if (line.size() <= kMaxLogLineBytes) return Text(line);
   size_t end = 0;
   while (end < line.size()) {
-    const size_t width = IsLeadByte(line[end]) && end + 1 < line.size() ? 2 : 1;
+    const size_t width = CharWidth(line, end);
     if (end + width > kMaxLogLineBytes) break;
     end += width;
   }

@@ -26,10 +26,6 @@ constexpr std::string_view kPathOptions[] = {
     "ssl-crlpath",
 };
 
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
-size_t CharWidth(std::string_view s, size_t i) { return (IsLeadByte(s[i]) && i + 1 < s.size()) ? 2 : 1; }
-
 // Blank as mysqld takes it; no blank byte is the trail byte of a
 // double-byte character.
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }

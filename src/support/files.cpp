@@ -2,10 +2,6 @@
 
 namespace {
 
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
-size_t CharWidth(std::string_view s, size_t i) { return (IsLeadByte(s[i]) && i + 1 < s.size()) ? 2 : 1; }
-
 bool SameCharacter(std::string_view a, size_t i, std::string_view b, size_t j) {
   const size_t width = CharWidth(a, i);
   if (width != CharWidth(b, j)) return false;

@@ -4,12 +4,6 @@
 
 namespace {
 
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
-// Bytes taken by the character that begins at `i`: 2 for a lead byte that
-// has a byte after it, else 1.
-size_t CharWidth(std::string_view s, size_t i) { return (IsLeadByte(s[i]) && i + 1 < s.size()) ? 2 : 1; }
-
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

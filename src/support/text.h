@@ -18,6 +18,13 @@
 
 using Text = std::string;
 
+// Whether `c` begins a double-byte character.
+inline bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// Bytes taken by the character that begins at `i`: 2 for a lead byte that
+// has a byte after it, else 1.
+inline size_t CharWidth(std::string_view s, size_t i) { return (IsLeadByte(s[i]) && i + 1 < s.size()) ? 2 : 1; }
+
 namespace text_detail {
 Text Concat(std::initializer_list<std::string_view> parts);
 }
