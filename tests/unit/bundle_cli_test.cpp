@@ -52,7 +52,7 @@ TEST_F(BundleCli, BadUsageExitsWith2AndTheUsageLine) {
 TEST_F(BundleCli, AutoStartRunsTheInstallersAndWaitsUntilBothRun) {
   sim::ServiceBehaviour slowStart;
   slowStart.startDelayMs = 1500;
-  MakeBundle(slowStart, {});
+  MakeInstallableBundle(slowStart, {});
   CliRun run = Run({"autostart"});
   EXPECT_EQ(run.code, 0) << sim::GbkToUtf8(run.out + run.err);
   ASSERT_EQ(sim::ProgramRuns().size(), 2u);
@@ -75,7 +75,7 @@ TEST_F(BundleCli, AutoStartThatCannotStartAServerSaysWhy) {
   portTaken.startDelayMs = 300;
   portTaken.exitsWhileStarting = scm::kErrorServiceSpecificError;
   portTaken.serviceSpecificExitCode = 1;
-  MakeBundle(portTaken, {});
+  MakeInstallableBundle(portTaken, {});
   sim::AddTcpListener(80, 4);
   CliRun run = Run({"autostart", "--wait", "5"});
   EXPECT_EQ(run.code, 1);
@@ -88,7 +88,7 @@ TEST_F(BundleCli, AutoStartThatCannotStartAServerSaysWhy) {
 }
 
 TEST_F(BundleCli, StatusShowsTheBundleAndBothStates) {
-  MakeBundle();
+  MakeInstallableBundle();
   CliRun run = Run({"status"});
   EXPECT_EQ(run.code, 1);  // not both running
   EXPECT_EQ(run.out,
@@ -106,7 +106,7 @@ TEST_F(BundleCli, StatusShowsTheBundleAndBothStates) {
 }
 
 TEST_F(BundleCli, OptionsDescribeTheBundleInsteadOfDetection) {
-  MakeBundle();
+  MakeInstallableBundle();
   InstallableServer("E:\\web\\Extensions\\mysql5.5.29", "mysqld.exe", "MySQL");
   sim::CreateDirectories("E:\\web\\Extensions\\Apache2.4.39");
   CliRun run = Run({"status", "--root", "E:\\web", "--mysql", "5.5.29"});
@@ -119,7 +119,7 @@ TEST_F(BundleCli, OptionsDescribeTheBundleInsteadOfDetection) {
 TEST_F(BundleCli, StopAndRemoveWaitUntilDone) {
   sim::ServiceBehaviour slowStop;
   slowStop.stopDelayMs = 2000;
-  MakeBundle({}, slowStop);
+  MakeInstallableBundle({}, slowStop);
   ASSERT_EQ(Run({"autostart"}).code, 0);
 
   CliRun run = Run({"stop"});
@@ -147,7 +147,7 @@ TEST_F(BundleCli, RemoveAsksFirstUnlessToldYes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer.empty() ? Text("(end of input)") : sim::GbkToUtf8(c.answer.front()));
     sim::ResetServiceManager();
-    MakeBundle();
+    MakeInstallableBundle();
     ASSERT_EQ(Run({"autostart"}).code, 0);
     CliRun run = Run({"remove"}, c.answer);
     EXPECT_TRUE(Has(run.out, "确定准备卸载吗？(y/N) ")) << sim::GbkToUtf8(run.out);
@@ -160,7 +160,7 @@ TEST_F(BundleCli, RemoveAsksFirstUnlessToldYes) {
 }
 
 TEST_F(BundleCli, OpenAdminNeedsBothServicesRunning) {
-  MakeBundle();
+  MakeInstallableBundle();
   CliRun run = Run({"open-admin"});
   EXPECT_EQ(run.code, 1);
   EXPECT_TRUE(sim::OpenedUrls().empty());
@@ -172,7 +172,7 @@ TEST_F(BundleCli, OpenAdminNeedsBothServicesRunning) {
 }
 
 TEST_F(BundleCli, DoctorExitsWith1OnlyForAProblem) {
-  MakeBundle();
+  MakeInstallableBundle();
   CliRun run = Run({"doctor"});
   EXPECT_EQ(run.code, 0) << sim::GbkToUtf8(run.out);  // warnings only: not yet installed
   EXPECT_TRUE(Has(run.out, "== Apache ==\n[注意] Apache服务（Apache2.4）还没有安装")) << sim::GbkToUtf8(run.out);
@@ -186,7 +186,7 @@ TEST_F(BundleCli, DoctorExitsWith1OnlyForAProblem) {
 }
 
 TEST_F(BundleCli, DoctorJsonIsAsciiWithEveryFinding) {
-  MakeBundle();
+  MakeInstallableBundle();
   sim::AddTcpListener(80, 4);
   CliRun run = Run({"doctor", "--json"});
   EXPECT_EQ(run.code, 1);
@@ -216,7 +216,7 @@ namespace {
 // logs: where each server's error log is (from its configuration) and its
 // last lines; a UTF-8 line (MySQL 5.7 writes UTF-8) in the ANSI code page.
 TEST_F(BundleCli, LogsShowsTheLogsPlaceAndItsLastLines) {
-  MakeBundle();
+  MakeInstallableBundle();
   sim::CreateFile(kApacheDir + "\\logs\\error.log", "one\r\ntwo\r\nthree\r\n");
   CliRun run = Run({"logs", "apache", "--lines", "2"});
   EXPECT_EQ(run.code, 0) << sim::GbkToUtf8(run.err);

@@ -21,9 +21,7 @@
 
 namespace ctl_test {
 
-inline const Text kRoot = "C:\\vemtra_pro";
-inline const Text kApacheDir = "C:\\vemtra_pro\\Extensions\\Apache2.4.39";
-inline const Text kMySqlDir = "C:\\vemtra_pro\\Extensions\\mysql5.7.26";
+using namespace shipped;
 
 struct CliRun {
   int code;
@@ -33,15 +31,6 @@ struct CliRun {
 
 class BundleCli : public SimulatedMachine {
  protected:
-  // The bundle from 8.0 on at the first candidate root; each server's
-  // service behaves as given once started.
-  void MakeBundle(sim::ServiceBehaviour apache = {}, sim::ServiceBehaviour mysql = {}) {
-    InstallableServer(kApacheDir, "httpd.exe", "Apache2.4", apache);
-    InstallableServer(kMySqlDir, "mysqld.exe", "MySQL", mysql);
-    sim::CreateDirectories(kRoot + "\\WWW\\phpMyAdmin4.8.5");
-    WriteServerConfigs(kRoot, kApacheDir, kMySqlDir);
-  }
-
   CliRun Run(std::vector<Text> args, std::deque<Text> input = {}) {
     TextSink out;
     TextSink err;

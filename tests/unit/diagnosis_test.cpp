@@ -21,23 +21,11 @@
 
 namespace {
 
-const Text kRoot = "C:\\vemtra_pro";
-const Text kApacheDir = "C:\\vemtra_pro\\Extensions\\Apache2.4.39";
-const Text kMySqlDir = "C:\\vemtra_pro\\Extensions\\mysql5.7.26";
-const Text kHttpd = kApacheDir + "\\bin\\httpd.exe";
-const Text kMysqld = kMySqlDir + "\\bin\\mysqld.exe";
+using namespace shipped;
+
 const Text kOtherHttpd = "D:\\old bundle\\Apache\\bin\\httpd.exe";
 
 // The complete bundle from 8.0 on at the first candidate root.
-void MakeBundle() {
-  sim::CreateDirectories(kApacheDir + "\\bin");
-  sim::CreateDirectories(kMySqlDir + "\\bin");
-  CreateProgramFile(kHttpd);
-  CreateProgramFile(kMysqld);
-  sim::CreateDirectories(kRoot + "\\WWW\\phpMyAdmin4.8.5");
-  WriteServerConfigs(kRoot, kApacheDir, kMySqlDir);
-}
-
 // A service registered for `program` with `arguments`, as an installer
 // would register it, running `behaviour` once started.
 void Register(const Text& name, const Text& binaryPath, const Text& program, sim::ServiceBehaviour behaviour = {},
@@ -54,7 +42,7 @@ void StartApache() { ASSERT_TRUE(ServiceController().Start("Apache2.4")); }
 
 // The bundle's Apache, running, then asked to stop: it takes a minute.
 void ApacheStoppingSlowly() {
-  MakeBundle();
+  MakeBundleOfPrograms();
   sim::ServiceBehaviour slowStop;
   slowStop.stopDelayMs = 60000;
   RegisterApache(slowStop);
@@ -81,13 +69,13 @@ BundleChoice Detected() { return BundleChoice(); }
 const std::vector<DiagnosisCase>& Cases() {
   static const std::vector<DiagnosisCase> cases = {
       // Rights
-      {"AdministratorMayChangeServices", MakeBundle, Detected, Part::Rights, "rights-admin", Severity::Ok, {}},
-      {"UserMayNotChangeServices", [] { MakeBundle(); sim::SetRights(sim::Rights::User); }, Detected, Part::Rights,
+      {"AdministratorMayChangeServices", MakeBundleOfPrograms, Detected, Part::Rights, "rights-admin", Severity::Ok, {}},
+      {"UserMayNotChangeServices", [] { MakeBundleOfPrograms(); sim::SetRights(sim::Rights::User); }, Detected, Part::Rights,
        "rights-no-admin", Severity::Problem, {{"error", "5"}}},
       // Bundle
-      {"RootFoundAtACandidate", MakeBundle, Detected, Part::Bundle, "bundle-root", Severity::Ok,
+      {"RootFoundAtACandidate", MakeBundleOfPrograms, Detected, Part::Bundle, "bundle-root", Severity::Ok,
        {{"root", kRoot}, {"origin", "candidate"}, {"candidate", "1"}}},
-      {"RootGivenOnTheCommandLine", MakeBundle, [] { return BundleChoice{kRoot, {}, {}}; }, Part::Bundle,
+      {"RootGivenOnTheCommandLine", MakeBundleOfPrograms, [] { return BundleChoice{kRoot, {}, {}}; }, Part::Bundle,
        "bundle-root", Severity::Ok, {{"origin", "command-line"}}},
       {"NoRootAnywhere", [] {}, Detected, Part::Bundle, "bundle-no-root", Severity::Problem,
        {{"candidates", "C:\\vemtra_pro、D:\\vemtra_pro、C:\\vemtra、D:\\vemtra、E:\\vemtra、E:\\vemtra_pro"}}},
@@ -95,36 +83,36 @@ const std::vector<DiagnosisCase>& Cases() {
        "bundle-root-missing", Severity::Problem, {{"root", "D:\\nowhere"}}},
       {"RootWithoutLayout", [] { sim::CreateDirectories(kRoot); }, Detected, Part::Bundle, "bundle-no-layout",
        Severity::Problem, {{"root", kRoot}}},
-      {"LayoutFound", MakeBundle, Detected, Part::Bundle, "bundle-layout", Severity::Ok,
+      {"LayoutFound", MakeBundleOfPrograms, Detected, Part::Bundle, "bundle-layout", Severity::Ok,
        {{"generation", "8.0后"}, {"path", kRoot + "\\Extensions"}}},
-      {"LayoutChosenAgainstTheFolders", MakeBundle, [] { return BundleChoice{{}, Generation::Before8, {}}; }, Part::Bundle,
+      {"LayoutChosenAgainstTheFolders", MakeBundleOfPrograms, [] { return BundleChoice{{}, Generation::Before8, {}}; }, Part::Bundle,
        "bundle-layout-chosen", Severity::Warning, {{"expected", kRoot + "\\DIRAvizaver"}}},
-      {"ApacheFolderMissing", [] { MakeBundle(); std::filesystem::remove_all(*sim::FindHostPath(kApacheDir)); },
+      {"ApacheFolderMissing", [] { MakeBundleOfPrograms(); std::filesystem::remove_all(*sim::FindHostPath(kApacheDir)); },
        Detected, Part::Bundle, "bundle-apache-missing", Severity::Problem, {{"expected", kApacheDir}}},
-      {"ApacheInstallerMissing", [] { MakeBundle(); std::filesystem::remove(*sim::FindHostPath(kHttpd)); }, Detected,
+      {"ApacheInstallerMissing", [] { MakeBundleOfPrograms(); std::filesystem::remove(*sim::FindHostPath(kHttpd)); }, Detected,
        Part::Bundle, "bundle-apache-installer-missing", Severity::Problem, {{"installer", kHttpd}}},
-      {"MySqlInstallerFound", MakeBundle, Detected, Part::Bundle, "bundle-mysql-installer", Severity::Ok,
+      {"MySqlInstallerFound", MakeBundleOfPrograms, Detected, Part::Bundle, "bundle-mysql-installer", Severity::Ok,
        {{"installer", kMysqld}}},
-      {"AdminFolderMissing", [] { MakeBundle(); std::filesystem::remove_all(*sim::FindHostPath(kRoot + "\\WWW")); },
+      {"AdminFolderMissing", [] { MakeBundleOfPrograms(); std::filesystem::remove_all(*sim::FindHostPath(kRoot + "\\WWW")); },
        Detected, Part::Bundle, "bundle-admin-missing", Severity::Warning,
        {{"expected", kRoot + "\\WWW\\phpMyAdmin4.8.5"}, {"address", "http://localhost/phpMyAdmin4.8.5/"}}},
       // Services
-      {"ServiceNotRegistered", MakeBundle, Detected, Part::Apache, "service-not-registered", Severity::Warning,
+      {"ServiceNotRegistered", MakeBundleOfPrograms, Detected, Part::Apache, "service-not-registered", Severity::Warning,
        {{"service", "Apache2.4"}}},
-      {"ServiceOfThisBundle", [] { MakeBundle(); RegisterApache(); }, Detected, Part::Apache, "service-program",
+      {"ServiceOfThisBundle", [] { MakeBundleOfPrograms(); RegisterApache(); }, Detected, Part::Apache, "service-program",
        Severity::Ok, {{"registered_program", kHttpd}}},
       {"ServiceOfThisBundleInOtherLetterCase",
-       [] { MakeBundle(); Register("Apache2.4", "\"C:\\VEMTRA_PRO\\extensions\\apache2.4.39\\BIN\\HTTPD.EXE\" -k runservice", kHttpd); },
+       [] { MakeBundleOfPrograms(); Register("Apache2.4", "\"C:\\VEMTRA_PRO\\extensions\\apache2.4.39\\BIN\\HTTPD.EXE\" -k runservice", kHttpd); },
        Detected, Part::Apache, "service-program", Severity::Ok, {}},
-      {"ServiceRegisteredToAnotherFolder", [] { MakeBundle(); Register("Apache2.4", "\"" + kOtherHttpd + "\" -k runservice", kOtherHttpd); },
+      {"ServiceRegisteredToAnotherFolder", [] { MakeBundleOfPrograms(); Register("Apache2.4", "\"" + kOtherHttpd + "\" -k runservice", kOtherHttpd); },
        Detected, Part::Apache, "service-foreign-program", Severity::Problem,
        {{"registered_program", kOtherHttpd}, {"bundle_program", kHttpd}}},
-      {"UnquotedProgramPathWithABlank", [] { MakeBundle(); Register("Apache2.4", kOtherHttpd + " -k runservice", kOtherHttpd); },
+      {"UnquotedProgramPathWithABlank", [] { MakeBundleOfPrograms(); Register("Apache2.4", kOtherHttpd + " -k runservice", kOtherHttpd); },
        Detected, Part::Apache, "service-unquoted-path", Severity::Warning,
        {{"binary_path", kOtherHttpd + " -k runservice"}}},
-      {"StartedOnDemand", [] { MakeBundle(); RegisterApache({}, 3); }, Detected, Part::Apache, "service-not-automatic",
+      {"StartedOnDemand", [] { MakeBundleOfPrograms(); RegisterApache({}, 3); }, Detected, Part::Apache, "service-not-automatic",
        Severity::Warning, {{"start_type", "手动"}}},
-      {"Disabled", [] { MakeBundle(); RegisterApache({}, 4); }, Detected, Part::Apache, "service-disabled",
+      {"Disabled", [] { MakeBundleOfPrograms(); RegisterApache({}, 4); }, Detected, Part::Apache, "service-disabled",
        Severity::Problem, {{"start_type", "禁用"}}},
       {"MarkedForDeletion",
        [] {
@@ -132,11 +120,11 @@ const std::vector<DiagnosisCase>& Cases() {
          ASSERT_TRUE(ServiceController().Delete("Apache2.4"));
        },
        Detected, Part::Apache, "service-marked-for-delete", Severity::Problem, {}},
-      {"Running", [] { MakeBundle(); RegisterApache(); StartApache(); }, Detected, Part::Apache, "service-running",
+      {"Running", [] { MakeBundleOfPrograms(); RegisterApache(); StartApache(); }, Detected, Part::Apache, "service-running",
        Severity::Ok, {{"state", "正运行"}}},
       {"StoppedAfterAFailedStart",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          sim::ServiceBehaviour failing;
          failing.exitsWhileStarting = scm::kErrorServiceSpecificError;
          failing.serviceSpecificExitCode = 1;
@@ -145,13 +133,13 @@ const std::vector<DiagnosisCase>& Cases() {
        },
        Detected, Part::Apache, "service-stopped-with-error", Severity::Problem,
        {{"exit_code", "1066"}, {"exit_message", "服务已返回特定的服务错误码。"}, {"service_exit_code", "1"}}},
-      {"NeverStarted", [] { MakeBundle(); RegisterApache({}, 3); }, Detected, Part::Apache, "service-stopped",
+      {"NeverStarted", [] { MakeBundleOfPrograms(); RegisterApache({}, 3); }, Detected, Part::Apache, "service-stopped",
        Severity::Warning, {{"state", "已停止"}}},
-      {"AutomaticButNeverRan", [] { MakeBundle(); RegisterApache(); }, Detected, Part::Apache, "service-start-failed",
+      {"AutomaticButNeverRan", [] { MakeBundleOfPrograms(); RegisterApache(); }, Detected, Part::Apache, "service-start-failed",
        Severity::Problem, {{"state", "已停止"}}},
       {"StoppedCleanly",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          RegisterApache();
          StartApache();
          ASSERT_TRUE(ServiceController().Stop("Apache2.4"));
@@ -160,14 +148,14 @@ const std::vector<DiagnosisCase>& Cases() {
       {"NoLayoutNoApacheName", [] { sim::CreateDirectories(kRoot); }, Detected, Part::Apache, "service-unnamed",
        Severity::Warning, {}},
       // Ports
-      {"PortFree", MakeBundle, Detected, Part::Apache, "port-free", Severity::Ok, {{"port", "80"}}},
-      {"PortOfTheOwnService", [] { MakeBundle(); RegisterApache(); StartApache(); sim::AddTcpListener(80, ApacheProcess()); },
+      {"PortFree", MakeBundleOfPrograms, Detected, Part::Apache, "port-free", Severity::Ok, {{"port", "80"}}},
+      {"PortOfTheOwnService", [] { MakeBundleOfPrograms(); RegisterApache(); StartApache(); sim::AddTcpListener(80, ApacheProcess()); },
        Detected, Part::Apache, "port-own", Severity::Ok, {{"port", "80"}}},
-      {"PortOfTheHttpDriver", [] { MakeBundle(); sim::AddTcpListener(80, 4); }, Detected, Part::Apache,
+      {"PortOfTheHttpDriver", [] { MakeBundleOfPrograms(); sim::AddTcpListener(80, 4); }, Detected, Part::Apache,
        "port-http-driver", Severity::Problem, {{"process_id", "4"}}},
       {"PortOfAnotherProgramWithItsService",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          Register("W3SVC", "C:\\Windows\\system32\\svchost.exe -k iissvcs", "C:\\Windows\\system32\\svchost.exe");
          ASSERT_TRUE(ServiceController().Start("W3SVC"));
          const uint32_t pid = sim::FindService("W3SVC")->processId;
@@ -176,9 +164,9 @@ const std::vector<DiagnosisCase>& Cases() {
        },
        Detected, Part::Apache, "port-taken", Severity::Problem,
        {{"program", "C:\\Windows\\system32\\svchost.exe"}, {"services", "W3SVC"}}},
-      {"MySqlPortOfAnUnknownOwner", [] { MakeBundle(); sim::AddTcpListener(3306, 0); }, Detected, Part::MySql,
+      {"MySqlPortOfAnUnknownOwner", [] { MakeBundleOfPrograms(); sim::AddTcpListener(3306, 0); }, Detected, Part::MySql,
        "port-taken", Severity::Problem, {{"port", "3306"}, {"process_id", "0"}}},
-      {"UnknownOwnerWhileTheServiceRuns", [] { MakeBundle(); RegisterApache(); StartApache(); sim::AddTcpListener(80, 0); },
+      {"UnknownOwnerWhileTheServiceRuns", [] { MakeBundleOfPrograms(); RegisterApache(); StartApache(); sim::AddTcpListener(80, 0); },
        Detected, Part::Apache, "port-in-use", Severity::Ok, {{"port", "80"}}},
       {"UnknownOwnerWhileTheServiceStops",
        [] {
@@ -186,9 +174,9 @@ const std::vector<DiagnosisCase>& Cases() {
          sim::AddTcpListener(80, 0);
        },
        Detected, Part::Apache, "port-in-use", Severity::Ok, {{"port", "80"}}},
-      {"RunningButNotListening", [] { MakeBundle(); RegisterApache(); StartApache(); }, Detected, Part::Apache,
+      {"RunningButNotListening", [] { MakeBundleOfPrograms(); RegisterApache(); StartApache(); }, Detected, Part::Apache,
        "port-not-listening", Severity::Warning, {{"port", "80"}}},
-      {"ListenerTableUnreadable", [] { MakeBundle(); sim::FailListenerTable(); }, Detected, Part::Apache,
+      {"ListenerTableUnreadable", [] { MakeBundleOfPrograms(); sim::FailListenerTable(); }, Detected, Part::Apache,
        "port-unknown", Severity::Warning, {{"port", "80"}}},
   };
   return cases;
@@ -232,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Findings, Diagnosis, ::testing::ValuesIn(Cases()), Case
 // A directory left from an earlier root: the window keeps the Apache
 // directory when the root chosen next holds no bundle.
 TEST_F(SimulatedMachine, ADirectoryLeftFromAnEarlierRootIsAWarning) {
-  MakeBundle();
+  MakeBundleOfPrograms();
   sim::CreateDirectories("E:\\empty");
   Bundle bundle = DescribeBundle();
   bundle.root = "E:\\empty";
@@ -277,7 +265,7 @@ class AdvicePerFront : public SimulatedMachine, public ::testing::WithParamInter
 
 TEST_P(AdvicePerFront, NamesAWayThatExists) {
   const AdviceCase& c = GetParam();
-  if (CompareText(c.code, "bundle-no-root") != 0) MakeBundle();
+  if (CompareText(c.code, "bundle-no-root") != 0) MakeBundleOfPrograms();
   if (CompareText(c.code, "rights-no-admin") == 0) sim::SetRights(sim::Rights::None);
   if (CompareText(c.code, "service-foreign-program") == 0) Register("Apache2.4", "\"" + kOtherHttpd + "\"", kOtherHttpd);
   const Bundle bundle = DescribeBundle();

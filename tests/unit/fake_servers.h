@@ -60,3 +60,36 @@ inline void WriteServerConfigs(const Text& root, const Text& apacheDir, const Te
                   "basedir=\"" + ForwardSlashed(mySqlDir) + "\"\r\n"
                   "datadir=\"" + ForwardSlashed(mySqlDir) + "/data\"\r\n");
 }
+
+// The bundle from 8.0 on at the first root the tool looks at, with the
+// server versions it ships.
+namespace shipped {
+inline const Text kRoot = "C:\\vemtra_pro";
+inline const Text kApacheDir = kRoot + "\\Extensions\\Apache2.4.39";
+inline const Text kMySqlDir = kRoot + "\\Extensions\\mysql5.7.26";
+inline const Text kHttpd = kApacheDir + "\\bin\\httpd.exe";
+inline const Text kMysqld = kMySqlDir + "\\bin\\mysqld.exe";
+
+// The phpMyAdmin folder and both servers' configuration as shipped.
+inline void WriteBundleFiles() {
+  sim::CreateDirectories(kRoot + "\\WWW\\phpMyAdmin4.8.5");
+  WriteServerConfigs(kRoot, kApacheDir, kMySqlDir);
+}
+
+// That bundle with both servers' programs (which register nothing).
+inline void MakeBundleOfPrograms() {
+  sim::CreateDirectories(kApacheDir + "\\bin");
+  sim::CreateDirectories(kMySqlDir + "\\bin");
+  CreateProgramFile(kHttpd);
+  CreateProgramFile(kMysqld);
+  WriteBundleFiles();
+}
+
+// That bundle with both servers installable; each service behaves as given
+// once started.
+inline void MakeInstallableBundle(sim::ServiceBehaviour apache = {}, sim::ServiceBehaviour mysql = {}) {
+  InstallableServer(kApacheDir, "httpd.exe", "Apache2.4", apache);
+  InstallableServer(kMySqlDir, "mysqld.exe", "MySQL", mysql);
+  WriteBundleFiles();
+}
+}  // namespace shipped

@@ -19,24 +19,11 @@
 
 namespace {
 
-const Text kRoot = "C:\\vemtra_pro";
-const Text kApacheDir = "C:\\vemtra_pro\\Extensions\\Apache2.4.39";
-const Text kMySqlDir = "C:\\vemtra_pro\\Extensions\\mysql5.7.26";
-const Text kHttpd = kApacheDir + "\\bin\\httpd.exe";
-const Text kMysqld = kMySqlDir + "\\bin\\mysqld.exe";
+using namespace shipped;
+
 const Text kHttpdConf = kApacheDir + "\\conf\\httpd.conf";
 const Text kApacheLog = kApacheDir + "\\logs\\error.log";
 const Text kMySqlLog = kMySqlDir + "\\mysql_error.log";
-
-// The bundle with both servers' programs and configuration, as shipped.
-void MakeBundle() {
-  sim::CreateDirectories(kApacheDir + "\\bin");
-  sim::CreateDirectories(kMySqlDir + "\\bin");
-  CreateProgramFile(kHttpd);
-  CreateProgramFile(kMysqld);
-  sim::CreateDirectories(kRoot + "\\WWW\\phpMyAdmin4.8.5");
-  WriteServerConfigs(kRoot, kApacheDir, kMySqlDir);
-}
 
 // A service of the bundle registered to start automatically, whose start
 // was asked for and came to nothing: it is stopped, with the code it kept.
@@ -68,7 +55,7 @@ struct OwnWordCase {
 const std::vector<OwnWordCase>& Cases() {
   static const std::vector<OwnWordCase> cases = {
       {"AutomaticServiceThatNeverRanSaysWhereToLook",
-       [] { MakeBundle(); ApacheRefusedToStart(); }, Part::Apache, false, "service-start-failed", Severity::Problem, {},
+       [] { MakeBundleOfPrograms(); ApacheRefusedToStart(); }, Part::Apache, false, "service-start-failed", Severity::Problem, {},
        "Apache的错误日志 C:\\vemtra_pro\\Extensions\\Apache2.4.39\\logs\\error.log"},
       {"RootWithAVariableInItsName",
        [] {
@@ -102,7 +89,7 @@ const std::vector<OwnWordCase>& Cases() {
        false, "bundle-apache-path-too-long", Severity::Problem, {{"path_length", "264"}}, ""},
       {"SixtyFourBitServerOn32BitWindows",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          SystemInfo info = ReadSystemInfo();
          info.windowsIs64Bit = false;
          info.system32BitFolder = info.systemFolder;
@@ -112,7 +99,7 @@ const std::vector<OwnWordCase>& Cases() {
        Part::Apache, false, "program-wrong-machine", Severity::Problem, {{"program", kHttpd}}, "32位Windows"},
       {"MissingRuntimeDll",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          sim::CreateFile(kHttpd, pe_test::ProgramImporting({"KERNEL32.dll", "VCRUNTIME140.dll"}));
          ApacheRefusedToStart();
        },
@@ -120,7 +107,7 @@ const std::vector<OwnWordCase>& Cases() {
        {{"missing_dll", "VCRUNTIME140.dll"}, {"needed_by", kHttpd}}, "Visual C++"},
       {"ServerRootOfTheFolderTheBundleWasUnpackedTo",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          sim::CreateFile(kHttpdConf,
                          "Define SRVROOT \"C:/old place/Extensions/Apache2.4.39\"\r\nServerRoot \"${SRVROOT}\"\r\n"
                          "Listen 80\r\n");
@@ -131,7 +118,7 @@ const std::vector<OwnWordCase>& Cases() {
        "C:/vemtra_pro/Extensions/Apache2.4.39"},
       {"ModuleFileMissing",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          AppendHttpdConf("LoadModule ssl_module modules/mod_ssl.so\r\n");
          ApacheRefusedToStart();
        },
@@ -139,7 +126,7 @@ const std::vector<OwnWordCase>& Cases() {
        {{"module", kApacheDir + "\\modules\\mod_ssl.so"}}, ""},
       {"IncludeMissing",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          AppendHttpdConf("Include conf/extra/httpd-ssl.conf\r\n");
          ApacheRefusedToStart();
        },
@@ -147,14 +134,14 @@ const std::vector<OwnWordCase>& Cases() {
        "httpd-ssl.conf"},
       {"ListenOnAnotherPortNamesThePhpMyAdminAddress",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          sim::CreateFile(kHttpdConf, "ServerRoot \"" + ForwardSlashed(kApacheDir) + "\"\r\nListen 8080\r\n");
        },
        Part::Apache, false, "apache-port-not-80", Severity::Warning, {{"port", "8080"}},
        "http://localhost:8080/phpMyAdmin4.8.5/"},
       {"PortOfTheConfigurationHeldByAnotherProgram",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          sim::CreateFile(kHttpdConf, "ServerRoot \"" + ForwardSlashed(kApacheDir) + "\"\r\nListen 8080\r\n");
          sim::AddTcpListener(8080, 0);
          ApacheRefusedToStart();
@@ -162,7 +149,7 @@ const std::vector<OwnWordCase>& Cases() {
        Part::Apache, false, "port-taken", Severity::Problem, {{"port", "8080"}}, ""},
       {"MySqlDataFolderOfTheFolderTheBundleWasUnpackedTo",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          sim::CreateFile(kMySqlDir + "\\my.ini", "[mysqld]\r\ndatadir=\"D:/old/Extensions/mysql5.7.26/data\"\r\n");
          MySqlRefusedToStart();
        },
@@ -170,14 +157,14 @@ const std::vector<OwnWordCase>& Cases() {
        {{"old_root", "D:\\old"}, {"new_root", kRoot}}, ""},
       {"MySqlDataFolderWithoutSystemTables",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          std::filesystem::remove(*sim::FindHostPath(kMySqlDir + "\\data\\mysql\\user.frm"));
          MySqlRefusedToStart();
        },
        Part::MySql, false, "mysql-system-tables-missing", Severity::Problem, {}, ""},
       {"ApachesLogSaysThePortIsTaken",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          sim::CreateFile(kApacheLog,
                          "(OS 10048)Only one usage of each socket address (protocol/network address/port) is normally "
                          "permitted.  : AH00072: make_sock: could not bind to address 0.0.0.0:80\r\n"
@@ -191,7 +178,7 @@ const std::vector<OwnWordCase>& Cases() {
        "端口80已被别的程序占用"},
       {"MySqlsLogSaysItsDataFolderIsMissing",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          sim::CreateFile(kMySqlDir + "\\my.ini",
                          "[mysqld]\r\nlog-error=\"" + ForwardSlashed(kMySqlLog) + "\"\r\n");
          sim::CreateFile(kMySqlLog,
@@ -203,7 +190,7 @@ const std::vector<OwnWordCase>& Cases() {
        Part::MySql, false, "log-datadir-missing", Severity::Problem, {{"log_file", kMySqlLog}}, ""},
       {"TheServiceManagersRecordOfTheFailedStart",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          ApacheRefusedToStart();
          sim::AddEvent(EventLogName::System,
                        {1'800'000'000, 7000, 1, "Service Control Manager", {"Apache2.4", "系统找不到指定的文件。"}});
@@ -211,7 +198,7 @@ const std::vector<OwnWordCase>& Cases() {
        Part::Apache, false, "event-service-manager", Severity::Problem, {}, "系统找不到指定的文件"},
       {"ApachesRecordInTheApplicationLog",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          ApacheRefusedToStart();
          sim::AddEvent(EventLogName::Application,
                        {1'800'000'000, 3299, 1, "Apache Service",
@@ -220,7 +207,7 @@ const std::vector<OwnWordCase>& Cases() {
        Part::Apache, false, "event-server", Severity::Problem, {}, "Invalid command 'Lisen'"},
       {"ApachesOwnCheckOnTheConsole",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          ApacheRefusedToStart();
          sim::SetProgramOutput(kHttpd, 1,
                                "AH00526: Syntax error on line 3 of C:/vemtra_pro/Extensions/Apache2.4.39/conf/httpd.conf:\r\n"
@@ -231,7 +218,7 @@ const std::vector<OwnWordCase>& Cases() {
        "Invalid command 'Lisen'"},
       {"TheOwnServiceInAnotherLetterCaseHoldsItsPort",
        [] {
-         MakeBundle();
+         MakeBundleOfPrograms();
          sim::RegisterServiceProgram(kHttpd, [](const Text&) { return sim::ServiceBehaviour(); });
          ASSERT_TRUE(ServiceController().Create("apache2.4", "apache2.4", "\"" + kHttpd + "\" -k runservice"));
          ASSERT_TRUE(ServiceController().Start("apache2.4"));
@@ -280,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Causes, OwnWord, ::testing::ValuesIn(Cases()), CaseName
 // The window's tooltips never run a program: Apache's own check is the
 // console's.
 TEST_F(SimulatedMachine, TheWindowRunsNoCheckOfApache) {
-  MakeBundle();
+  MakeBundleOfPrograms();
   ApacheRefusedToStart();
   sim::SetProgramOutput(kHttpd, 1, "AH00526: Syntax error\r\n");
   const Findings findings = DiagnoseServer(DescribeBundle(), Server::Apache, FrontState());
@@ -291,7 +278,7 @@ TEST_F(SimulatedMachine, TheWindowRunsNoCheckOfApache) {
 // A running server's logs and program are not looked at: they hold only
 // what an earlier run left.
 TEST_F(SimulatedMachine, ARunningServerIsNotBlamedForItsOldLogLines) {
-  MakeBundle();
+  MakeBundleOfPrograms();
   sim::CreateFile(kApacheLog, "AH00072: make_sock: could not bind to address 0.0.0.0:80\r\n");
   sim::RegisterServiceProgram(kHttpd, [](const Text&) { return sim::ServiceBehaviour(); });
   RegisterStopped("Apache2.4", kHttpd, "-k runservice");

@@ -23,9 +23,7 @@ using namespace controls;
 
 namespace {
 
-const Text kRoot = "C:\\vemtra_pro";
-const Text kApacheDir = "C:\\vemtra_pro\\Extensions\\Apache2.4.39";
-const Text kMySqlDir = "C:\\vemtra_pro\\Extensions\\mysql5.7.26";
+using namespace shipped;
 
 class ServiceFlows : public MainWindowTest {
  protected:
