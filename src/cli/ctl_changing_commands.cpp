@@ -98,8 +98,13 @@ int RunAutoStart(CtlContext& context) {
   const AutoStartOutcome outcome = AutoStartServices(context.services, context.bundle, &progress);
   if (outcome.bothRegistered) context.io.out.Line(kServicesInstalled);
   context.io.out.Line("等待服务运行：");
+  // Once its start was asked for, a service that is stopped (it ended, or
+  // the start was refused) or gone stays so: waiting on it would only delay
+  // the reasons.
+  auto settled = [](const ServiceReading& r) { return r.Is(scm::kRunning) || r.Is(scm::kStopped) || !r.exists; };
   auto running = [](const ServiceReading& r) { return r.Is(scm::kRunning); };
-  if (WaitUntil(context.services, context.io.out, ServicesOf(context.bundle), running, budget)) {
+  WaitUntil(context.services, context.io.out, ServicesOf(context.bundle), settled, budget);
+  if (Unfulfilled(context.services, ServicesOf(context.bundle), running).empty()) {
     context.io.out.Line(kServicesStarted);
     return kCliSucceeded;
   }

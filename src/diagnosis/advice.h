@@ -23,10 +23,10 @@ struct FrontState {
   bool uninstallEnabled = true;
   bool apacheBoxEnabled = true;
   bool mySqlBoxEnabled = true;
-  // Apache's own check of its configuration (httpd -t), when the front
-  // runs one: the console does (FrontState::Console with the check of
-  // diagnosis.h); the window's tooltips, worked out while the mouse rests,
-  // run no program, and the window links none.
+  // Apache's own check of its configuration (httpd -t, the check of
+  // diagnosis.h), which runs a program: the console runs it whenever
+  // Apache does not run; the window's tooltips, worked out while the mouse
+  // rests, only when a failed start has no other explanation.
   ProgramCheck apacheCheck = nullptr;
 
   static FrontState Console(ProgramCheck apacheCheck = nullptr) {

@@ -40,6 +40,16 @@ bool HasProblem(const Findings& findings) {
   return false;
 }
 
+// Whether Apache's own check runs: on the console whenever Apache does not
+// run; in the window, which works its tooltips out while the mouse rests,
+// only where a start of the registered service ended in an error that
+// nothing found so far explains.
+bool WantsApacheCheck(const FrontState& front, const ServiceFacts& facts, const Findings& causes) {
+  if (!front.apacheCheck) return false;
+  if (front.front == Front::Console) return true;
+  return facts.exists && facts.status.win32ExitCode != 0 && !HasProblem(causes);
+}
+
 // Why the server does not run, from its own files, its program and the
 // event log: looked for only while it does not run.
 Findings CauseFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name, const ServiceFacts& facts,
@@ -53,7 +63,9 @@ Findings CauseFindings(const Bundle& bundle, const ServerTraits& traits, const T
   const bool programFails = std::any_of(causes.begin(), causes.end(), [](const Finding& finding) {
     return CompareText(Text(finding.code).substr(0, 8), "program-") == 0;
   });
-  if (traits.server == Server::Apache && front.apacheCheck && !programFails) front.apacheCheck(view, causes);
+  if (traits.server == Server::Apache && !programFails && WantsApacheCheck(front, facts, causes)) {
+    front.apacheCheck(view, causes);
+  }
   return causes;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_scm.h"
 #include "platform/sim/sim_system.h"
+#include "support/system.h"
 #include "svcctl/scm.h"
 
 namespace {
@@ -77,11 +78,15 @@ TEST_F(BundleCli, AutoStartThatCannotStartAServerSaysWhy) {
   portTaken.serviceSpecificExitCode = 1;
   MakeInstallableBundle(portTaken, {});
   sim::AddTcpListener(80, 4);
-  CliRun run = Run({"autostart", "--wait", "5"});
+  const uint32_t began = GetUptime();
+  CliRun run = Run({"autostart", "--wait", "30"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(StateOf("MySQL"), scm::kRunning);
   EXPECT_EQ(StateOf("Apache2.4"), scm::kStopped);
-  EXPECT_TRUE(Has(run.out, "等了 5 秒仍未完成。")) << sim::GbkToUtf8(run.out);
+  // Apache ended while starting: the reasons come then, not after the wait.
+  EXPECT_LT(GetUptime() - began, 5000u);
+  EXPECT_FALSE(Has(run.out, "仍未完成")) << sim::GbkToUtf8(run.out);
+  EXPECT_TRUE(Has(run.out, "  Apache2.4：已停止\n有服务没有运行，原因：\n")) << sim::GbkToUtf8(run.out);
   EXPECT_TRUE(Has(run.out, "[问题] 已停止，退出代码 1066")) << sim::GbkToUtf8(run.out);
   EXPECT_TRUE(Has(run.out, "[问题] 端口80被系统的HTTP驱动")) << sim::GbkToUtf8(run.out);
   EXPECT_TRUE(Has(run.out, "vemtra-ctl doctor")) << sim::GbkToUtf8(run.out);

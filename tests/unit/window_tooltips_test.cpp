@@ -95,6 +95,27 @@ TEST_F(WindowTooltips, APortHeldByAnotherProgramIsNamedWithApachesLogLineAndAWay
                              "请关闭占用它的程序，然后再点“自启”。"});
   const Text tooltip = Window().Hover(kApacheBox);
   EXPECT_EQ(tooltip.find("“卸载”"), Text::npos) << sim::GbkToUtf8(tooltip);
+  // The log explains the stop: the tooltip runs no program to check more.
+  EXPECT_EQ(tooltip.find("httpd -t"), Text::npos) << sim::GbkToUtf8(tooltip);
+}
+
+// A failed start that neither the log nor the ports explain: the tooltip
+// lets Apache check its configuration and shows what it says.
+TEST_F(WindowTooltips, AFailedStartOnlyApachesOwnCheckExplainsIsNamedWithItsWords) {
+  sim::ServiceBehaviour badConfig;
+  badConfig.startDelayMs = 300;
+  badConfig.exitsWhileStarting = scm::kErrorServiceSpecificError;
+  badConfig.serviceSpecificExitCode = 1;
+  WriteServerConfigs("C:\\vemtra_pro", kApacheDir, kMySqlDir);
+  OpenWithBundle(badConfig);
+  const Text syntaxError = "AH00526: Syntax error on line 16 of C:/vemtra_pro/Extensions/Apache2.4.39/conf/httpd.conf:";
+  sim::SetProgramOutput(kApacheDir + "\\bin\\httpd.exe", 1, syntaxError + "\r\nInvalid command 'Lisen'\r\n");
+  ExpectTooltip(kApacheBox, {"还没有安装；"});  // not registered yet: nothing is run
+  EXPECT_EQ(Window().Hover(kApacheBox).find("httpd -t"), Text::npos);
+  Window().Click(kAutoStartButton);
+  Window().RunFor(2000);
+  const Text checkSays = "[问题] Apache自己检查配置（httpd -t）时报错：" + syntaxError;
+  ExpectTooltip(kApacheBox, {"[问题] 已停止，退出代码 1066", checkSays.c_str()});
 }
 
 TEST_F(WindowTooltips, AServiceRegisteredToAnotherFolderIsNamedWithItsProgram) {

@@ -15,6 +15,7 @@ FrontState WindowState(const ui::ControlModel& window) {
   front.uninstallEnabled = !window.Disabled(kUninstallButton);
   front.apacheBoxEnabled = !window.Disabled(kApacheBox);
   front.mySqlBoxEnabled = !window.Disabled(kMySqlBox);
+  front.apacheCheck = CheckApacheConfiguration;
   return front;
 }
 
