@@ -6,7 +6,7 @@
 # is the fixture's, its Apache configured for port 8080 and its error log
 # 256 KB of lines with the port's failure at the end. Prints the medians,
 # the system's delay before a tooltip shows and the ratio of hover to
-# shown; no thresholds.
+# shown, also with Apache's own check (httpd -t) added; no thresholds.
 #   bench/run_tooltip_bench.sh [PRESET]     (default: win64-release)
 # VEMTRA_BENCH_ROUNDS sets the rounds (25).
 set -euo pipefail

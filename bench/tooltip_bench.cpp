@@ -1,8 +1,9 @@
 // The text of the Apache box's tooltip, worked out as the window works it
 // out when the tooltip is about to show (the whole diagnosis of Apache,
 // its files and logs read), against a tooltip of fixed text, in
-// alternating rounds in one process; and the system's delay before a
-// tooltip shows, which both add to.
+// alternating rounds in one process; the system's delay before a tooltip
+// shows, which both add to; and what Apache's own check (httpd -t) adds
+// where the tooltip runs it: a failed start that nothing else explains.
 //   tooltip_bench.exe ROOT ROUNDS
 #include <windows.h>
 
@@ -16,6 +17,10 @@
 #include "bench_clock.h"
 
 #include "bundle/bundle.h"
+#include "diagnosis/diagnosis.h"
+#include "diagnosis/server_files_view.h"
+#include "diagnosis/server_traits.h"
+#include "support/machine.h"
 #include "window/handler_context.h"
 #include "window/handlers/tooltips.h"
 #include "window/main_window.h"
@@ -47,6 +52,14 @@ int InitialDelayMs() {
   return delay;
 }
 
+double TimeApacheCheck(const Bundle& bundle) {
+  const ServerFilesView view = ReadServerFiles(bundle, TraitsOf(Server::Apache), Text(), ReadSystemInfo());
+  Findings findings;
+  const double start = bench::NowMs();
+  CheckApacheConfiguration(view, findings);
+  return bench::NowMs() - start;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +83,10 @@ int main(int argc, char** argv) {
     diagnosed.push_back(TimeOnce(ApacheBoxTooltip, context, diagnosedLength));
     fixed.push_back(TimeOnce(FixedTooltip, context, fixedLength));
   }
+  std::vector<double> checked;
+  for (int round = 0; round < rounds; ++round) checked.push_back(TimeApacheCheck(state.bundle));
   const double diagnosedMedian = Median(diagnosed);
+  const double checkMedian = Median(checked);
   const double fixedMedian = Median(fixed);
   const int delay = InitialDelayMs();
   std::printf("Apache box's tooltip worked out: median %.2f ms (%zu bytes)\n", diagnosedMedian, diagnosedLength);
@@ -78,6 +94,11 @@ int main(int argc, char** argv) {
   std::printf("the system's delay before a tooltip shows: %d ms\n", delay);
   if (delay > 0) {
     std::printf("hover to shown, worked out / fixed: %.3f\n", (delay + diagnosedMedian) / (delay + fixedMedian));
+  }
+  std::printf("Apache's own check (httpd -t): median %.2f ms\n", checkMedian);
+  if (delay > 0) {
+    std::printf("hover to shown with Apache's check, worked out / fixed: %.3f\n",
+                (delay + diagnosedMedian + checkMedian) / (delay + fixedMedian));
   }
   return 0;
 }
