@@ -22,13 +22,6 @@ constexpr uint32_t kStopPending = 3;
 constexpr uint32_t kRunning = 4;
 const std::string kWaitingForTurn = "另一个 vemtra-ctl 正在改动服务，等它结束…\n";
 
-// `text` holds `part`; both in the ANSI code page.
-::testing::AssertionResult Holds(const std::string& text, const std::string& part) {
-  if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\"" << uidriver::AnsiToUtf8(part) << "\" is not in:\n"
-                                       << uidriver::AnsiToUtf8(text);
-}
-
 // Prints a run into the test's output, so that a run shows what a user
 // would read.
 void Show(const std::string& call, const ConsoleRun& run) {

@@ -24,7 +24,6 @@ namespace {
 using namespace controls;
 
 constexpr DWORD kServiceTimeoutMs = 15000;
-constexpr DWORD kTooltipTimeoutMs = 15000;
 constexpr DWORD kChooserTimeoutMs = 10000;
 constexpr uint32_t kStopped = 1;
 constexpr uint32_t kRunning = 4;
@@ -32,23 +31,6 @@ constexpr uint32_t kRunning = 4;
 // Programs of an older bundle in another folder, which does not exist.
 constexpr char kForeignHttpd[] = "C:\\vemtra-e2e\\old bundle\\Apache\\bin\\httpd.exe";
 constexpr char kForeignMysqld[] = "C:\\vemtra-e2e\\old bundle\\mysql\\bin\\mysqld.exe";
-
-// The control's tooltip, as vemtra-uidriver reads it by resting the mouse
-// on the control (a process of its own: see HoverTooltip).
-std::string TooltipOf(const Tool& tool, const char* control) {
-  const ConsoleRun run = RunConsoleProgram(Env().uiDriverProgram,
-                                           {"--desktop", tool.Session().DesktopName(), "--timeout",
-                                            std::to_string(kTooltipTimeoutMs), "tooltip", control});
-  if (!run.finished || run.exitCode != 0) return "(no tooltip: " + Describe(run) + ")";
-  return uidriver::Utf8ToAnsi(run.out);
-}
-
-// `text` holds `part`; both in the ANSI code page.
-::testing::AssertionResult Holds(const std::string& text, const std::string& part) {
-  if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\"" << uidriver::AnsiToUtf8(part) << "\" is not in:\n"
-                                       << uidriver::AnsiToUtf8(text);
-}
 
 // Both services run, and the window shows it.
 void ExpectBothRunningInTheWindow(const Tool& tool) {

@@ -34,7 +34,6 @@ namespace {
 using namespace controls;
 
 constexpr DWORD kServiceTimeoutMs = 15000;
-constexpr DWORD kTooltipTimeoutMs = 15000;
 constexpr uint32_t kStopped = 1;
 constexpr uint32_t kRunning = 4;
 constexpr uint32_t kFileNotFound = 2;
@@ -47,13 +46,6 @@ constexpr char kAutoStartWaitSeconds[] = "3";
 // 259 characters Windows starts a program from (each adds 38).
 constexpr size_t kLongRootLength = 226;
 constexpr uint16_t kOtherApachePort = 8080;
-
-// `text` holds `part`; both in the ANSI code page.
-::testing::AssertionResult Holds(const std::string& text, const std::string& part) {
-  if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\"" << uidriver::AnsiToUtf8(part) << "\" is not in:\n"
-                                       << uidriver::AnsiToUtf8(text);
-}
 
 // What follows `marker` in `text`; empty when it is not there.
 std::string After(const std::string& text, const std::string& marker) {
@@ -456,16 +448,6 @@ TEST_P(OwnWordCause, NamedWithItsEvidence) {
 INSTANTIATE_TEST_SUITE_P(Staged, OwnWordCause, ::testing::ValuesIn(kCauses), CauseName);
 
 // --- The window's tooltip ----------------------------------------------------
-
-// The control's tooltip, as vemtra-uidriver reads it by resting the mouse
-// on the control.
-std::string TooltipOf(const Tool& tool, const char* control) {
-  const ConsoleRun run = RunConsoleProgram(Env().uiDriverProgram,
-                                           {"--desktop", tool.Session().DesktopName(), "--timeout",
-                                            std::to_string(kTooltipTimeoutMs), "tooltip", control});
-  if (!run.finished || run.exitCode != 0) return "(no tooltip: " + Describe(run) + ")";
-  return uidriver::Utf8ToAnsi(run.out);
-}
 
 // A way the window's advice names, and whether the window offers it.
 struct WindowWay {

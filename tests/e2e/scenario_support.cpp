@@ -6,6 +6,8 @@
 #include "window/controls.h"
 #include "window/main_window.h"
 #include "fixtures/bundle/bundle_tree.h"
+#include "console_program.h"
+#include "e2e_env.h"
 #include "service_probe.h"
 #include "tool_window.h"
 
@@ -22,6 +24,7 @@ constexpr char kDriveMarker[] = "vemtra-e2e-drive.marker";
 constexpr DWORD kBoxTimeoutMs = 5000;
 constexpr DWORD kStartTimeoutMs = 15000;
 constexpr DWORD kFirstTickTimeoutMs = 5000;
+constexpr DWORD kTooltipTimeoutMs = 15000;
 
 void RemoveFolder(const std::string& path) {
   if (!bundle::RemoveTree(path)) ADD_FAILURE() << "cannot remove " << path;
@@ -72,6 +75,20 @@ bool Tool::Close() {
 }
 
 bool ClickControl(const Tool& tool, const char* name) { return uidriver::Click(tool.Session().Control(name)); }
+
+std::string TooltipOf(const Tool& tool, const char* control) {
+  const ConsoleRun run = RunConsoleProgram(Env().uiDriverProgram,
+                                           {"--desktop", tool.Session().DesktopName(), "--timeout",
+                                            std::to_string(kTooltipTimeoutMs), "tooltip", control});
+  if (!run.finished || run.exitCode != 0) return "(no tooltip: " + Describe(run) + ")";
+  return uidriver::Utf8ToAnsi(run.out);
+}
+
+::testing::AssertionResult Holds(const std::string& text, const std::string& part) {
+  if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << uidriver::AnsiToUtf8(part) << "\" is not in:\n"
+                                       << uidriver::AnsiToUtf8(text);
+}
 
 bool AutoStartBothServices(const Tool& tool, std::string& failure) {
   if (!ClickControl(tool, kAutoStartButton)) {

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 
@@ -69,6 +71,14 @@ class Tool {
 
 // Clicks a control of the tool.
 bool ClickControl(const Tool& tool, const char* name);
+
+// The control's tooltip, as vemtra-uidriver reads it by resting the mouse
+// on the control (a process of its own: see HoverTooltip); a text in
+// parentheses when it could not be read.
+std::string TooltipOf(const Tool& tool, const char* control);
+
+// `text` holds `part`; both in the ANSI code page.
+::testing::AssertionResult Holds(const std::string& text, const std::string& part);
 
 // Auto-start with 按钮3, then waits until both services run and the window
 // shows them running.
