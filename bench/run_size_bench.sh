@@ -5,7 +5,7 @@
 # link map (bench/link_map_top.py). No absolute thresholds. The shipped
 # programs are optimised whole at link time, so their maps show the layers'
 # code as one contributor; the libraries' own objects show each layer's part
-# (i686-w64-mingw32-size build/<preset>/src/lib*.a).
+# (the toolchain's size on build/<preset>/src/lib*.a).
 #   bench/run_size_bench.sh [PRESET...]     (default: win32 win64-release)
 # VEMTRA_SIZE_TOP sets the number of contributors shown (8).
 set -euo pipefail

@@ -103,8 +103,9 @@ int RunAutoStart(CtlContext& context) {
   // the reasons.
   auto settled = [](const ServiceReading& r) { return r.Is(scm::kRunning) || r.Is(scm::kStopped) || !r.exists; };
   auto running = [](const ServiceReading& r) { return r.Is(scm::kRunning); };
-  WaitUntil(context.services, context.io.out, ServicesOf(context.bundle), settled, budget);
-  if (Unfulfilled(context.services, ServicesOf(context.bundle), running).empty()) {
+  const std::vector<ServiceRef> refs = ServicesOf(context.bundle);
+  WaitUntil(context.services, context.io.out, refs, settled, budget);
+  if (Unfulfilled(context.services, refs, running).empty()) {
     context.io.out.Line(kServicesStarted);
     return kCliSucceeded;
   }

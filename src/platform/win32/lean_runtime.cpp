@@ -17,10 +17,14 @@ namespace {
 
 [[noreturn]] void EndAtOnce() { std::abort(); }
 
+// Null when the memory is not there; a request for no bytes gets one, so
+// that each allocation has an address of its own.
+void* Allocate(std::size_t size) noexcept { return std::malloc(size != 0 ? size : 1); }
+
 }  // namespace
 
 void* operator new(std::size_t size) {
-  void* memory = std::malloc(size != 0 ? size : 1);
+  void* memory = Allocate(size);
   if (!memory) EndAtOnce();
   return memory;
 }
@@ -28,8 +32,8 @@ void* operator new[](std::size_t size) { return operator new(size); }
 // The forms that give null instead of throwing (a standard algorithm's
 // temporary buffer asks with them): the runtime's own catch the throwing
 // form's exception, which would bring the exception machinery back.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size != 0 ? size : 1); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size != 0 ? size : 1); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete(void* memory) noexcept { std::free(memory); }
