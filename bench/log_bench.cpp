@@ -10,6 +10,7 @@
 #include "bench_clock.h"
 
 #include "bundle/bundle.h"
+#include "cli/console_wording.h"
 #include "diagnosis/diagnosis.h"
 
 namespace {
@@ -23,7 +24,7 @@ double Median(std::vector<double> values) {
 // so that nothing is left out.
 double DiagnoseOnce(const Bundle& bundle, size_t& findings) {
   const double start = bench::NowMs();
-  findings = Diagnose(bundle, FrontState::Console()).size();
+  findings = Diagnose(bundle, ConsoleFront()).size();
   return bench::NowMs() - start;
 }
 

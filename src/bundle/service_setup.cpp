@@ -56,6 +56,11 @@ AutoStartOutcome AutoStartServices(ServiceController& services, const Bundle& bu
   return outcome;
 }
 
+const ServiceSetup* AutoStartOutcome::SetupOf(const Text& service) const {
+  if (apache && apache->service == service) return &*apache;
+  return mySql.service == service ? &mySql : nullptr;
+}
+
 RemovalOutcome RemoveServices(ServiceController& services, const Bundle& bundle) {
   const Text& apacheService = bundle.apacheServiceName;
   const Text mySqlService = bundle.MySqlServiceName();

@@ -57,6 +57,9 @@ struct AutoStartOutcome {
   std::optional<ServiceSetup> apache;  // none when the generation is unknown
   ServiceSetup mySql;
   bool bothRegistered = false;  // both services exist afterwards
+
+  // What happened to the named service; none when it was not set up.
+  const ServiceSetup* SetupOf(const Text& service) const;
 };
 
 // The auto-start: for Apache (only with a known generation) and then MySQL,

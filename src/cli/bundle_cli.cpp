@@ -5,11 +5,12 @@
 #include "bundle/bundle.h"
 #include "cli/console_program.h"
 #include "cli/ctl_context.h"
+#include "diagnosis/advice.h"
 #include "svcctl/service_controller.h"
 
 namespace {
 
-const char kProgram[] = "vemtra-ctl";
+using namespace console_commands;
 
 const OptionSpec kWaitOption = {"--wait", true};
 const OptionSpec kNoWaitOption = {"--no-wait", false};
@@ -18,7 +19,7 @@ const OptionSpec kNoWaitOption = {"--no-wait", false};
 // for a malformed option.
 std::optional<BundleChoice> ChoiceOf(const Invocation& invocation, Io& io) {
   BundleChoice choice;
-  choice.root = invocation.Value("--root");
+  choice.root = invocation.Value(kRoot);
   if (std::optional<Text> generation = invocation.Value("--generation")) {
     if (*generation == GenerationName(Generation::From8) || *generation == "from8") {
       choice.generation = Generation::From8;
@@ -58,18 +59,18 @@ const ConsoleProgram& Program() {
       "[选项]",
       {
           {"status", 0, {}, "", "Vemtra目录和两个服务的状态（都在运行时退出代码为0）", WithBundle<RunStatus>},
-          {"autostart", 0, {kWaitOption, kNoWaitOption}, "[--wait 秒数] [--no-wait]",
+          {kAutoStart, 0, {kWaitOption, kNoWaitOption}, "[--wait 秒数] [--no-wait]",
            "安装两个服务，设为自动启动并启动它们", WithBundle<RunAutoStart>},
           {"stop", 0, {kWaitOption, kNoWaitOption}, "[--wait 秒数] [--no-wait]", "停止两个服务", WithBundle<RunStop>},
-          {"remove", 0, {{"--yes", false}, kWaitOption, kNoWaitOption}, "[--yes] [--wait 秒数] [--no-wait]",
+          {kRemove, 0, {{kYes, false}, kWaitOption, kNoWaitOption}, "[--yes] [--wait 秒数] [--no-wait]",
            "停止并卸载两个服务（先询问，--yes 不询问）", WithBundle<RunRemove>},
-          {"open-admin", 0, {}, "", "两个服务都在运行时打开phpMyAdmin", WithBundle<RunOpenAdmin>},
+          {kOpenAdmin, 0, {}, "", "两个服务都在运行时打开phpMyAdmin", WithBundle<RunOpenAdmin>},
           {"doctor", 0, {{"--json", false}}, "[--json]", "检查服务为什么没有运行", WithBundle<RunDoctor>},
           {"logs", 1, {{"--lines", true}}, "apache|mysql [--lines 行数]", "服务器自己的错误日志：位置和最后几行",
            WithBundle<RunLogs>},
           {"help", 0, {}, "", "本说明", RunHelp},
       },
-      {{"--root", true}, {"--generation", true}, {"--mysql", true}},
+      {{kRoot, true}, {"--generation", true}, {"--mysql", true}},
       "[--root 目录] [--generation 8.0前|8.0后] [--mysql 版本]",
       "每个命令都可以用这些选项代替自动查找：",
       {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/console_wording.h"
 #include "cli/ctl_service_waits.h"
 #include "diagnosis/diagnosis.h"
 #include "diagnosis/report.h"
@@ -55,18 +56,17 @@ void PrintWhyNotRunning(CtlContext& context, const AutoStartOutcome& outcome) {
     const ServiceReading reading = ReadService(context.services, ref.name);
     if (reading.Is(scm::kRunning)) continue;
     out.Line(ref.name + " 现在的状态：" + StateWords(reading));
-    Findings problems = DiagnoseServer(context.bundle, ref.server, FrontState::Console(CheckApacheConfiguration));
+    Findings problems = DiagnoseServer(context.bundle, ref.server, ConsoleFront(CheckApacheConfiguration));
     problems.erase(std::remove_if(problems.begin(), problems.end(),
                                   [](const Finding& f) { return f.severity != Severity::Problem; }),
                    problems.end());
     out.Write(FindingLines(problems, false));
-    const ServiceSetup* setup = ref.server == Server::Apache ? (outcome.apache ? &*outcome.apache : nullptr) : &outcome.mySql;
+    const ServiceSetup* setup = outcome.SetupOf(ref.name);
     // The refusal is said unless a cause was found beyond the service's own
     // state; "already running" refuses a start of a service that was
     // starting or stopping: its state says more than that.
-    const bool causeFound = std::any_of(problems.begin(), problems.end(), [](const Finding& f) {
-      return CompareText(f.code, "service-start-failed") != 0 && CompareText(f.code, "service-stopped-with-error") != 0;
-    });
+    const bool causeFound =
+        std::any_of(problems.begin(), problems.end(), [](const Finding& f) { return !f.Kind().stateOnly; });
     if (!causeFound && setup && setup->startRefusal != 0 &&
         setup->startRefusal != scm::kErrorServiceAlreadyRunning) {
       out.Line(RefusedStart(ref.name, setup->startRefusal));

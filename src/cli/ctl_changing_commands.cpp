@@ -12,6 +12,7 @@
 #include "cli/ctl_context.h"
 #include "cli/ctl_recognition.h"
 #include "cli/ctl_service_waits.h"
+#include "diagnosis/advice.h"
 #include "svcctl/scm.h"
 
 namespace {
@@ -145,7 +146,7 @@ int RunRemove(CtlContext& context) {
   std::optional<int32_t> wait = WaitSeconds(context);
   if (!wait) return kCliBadUsage;
   if (std::optional<int> refused = RefusedBundle(context, false)) return *refused;
-  if (!context.invocation.Has("--yes") && !Confirmed(context)) {
+  if (!context.invocation.Has(console_commands::kYes) && !Confirmed(context)) {
     context.io.out.Line("已取消，没有改动任何服务。");
     return kCliFailed;
   }

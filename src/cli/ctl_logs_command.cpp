@@ -16,7 +16,11 @@ constexpr int32_t kMostLines = 10000;
 
 int RunLogs(CtlContext& context) {
   const Text& which = context.invocation.positionals[0];
-  if (which != "apache" && which != "mysql") return BadUsage(context.io, "要看哪个日志：apache 或 mysql: " + which);
+  const ServerTraits* traits = nullptr;
+  for (Server server : kServers) {
+    if (which == TraitsOf(server).key) traits = &TraitsOf(server);
+  }
+  if (!traits) return BadUsage(context.io, "要看哪个日志：apache 或 mysql: " + which);
   int32_t lines = kDefaultLines;
   if (std::optional<Text> text = context.invocation.Value("--lines")) {
     const std::optional<int32_t> count = ParseInt(*text);
@@ -25,8 +29,8 @@ int RunLogs(CtlContext& context) {
     }
     lines = *count;
   }
-  const Text title = which == "apache" ? "Apache" : "MySQL";
-  const Text path = ServerErrorLog(context.bundle, which == "apache" ? Server::Apache : Server::MySql);
+  const Text title = traits->title;
+  const Text path = ServerErrorLog(context.bundle, traits->server);
   if (path.empty()) {
     return Fail(context.io, "不知道" + title + "的日志在哪里（没有找到" + title + "目录，请用 --root 指定Vemtra目录）");
   }

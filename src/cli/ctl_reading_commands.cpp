@@ -5,6 +5,7 @@
 
 #include "bundle/service_setup.h"
 #include "cli/ctl_context.h"
+#include "cli/console_wording.h"
 #include "cli/ctl_service_waits.h"
 #include "diagnosis/diagnosis.h"
 #include "diagnosis/report.h"
@@ -55,7 +56,7 @@ int RunOpenAdmin(CtlContext& context) {
 }
 
 int RunDoctor(CtlContext& context) {
-  const Findings findings = Diagnose(context.bundle, FrontState::Console(CheckApacheConfiguration));
+  const Findings findings = Diagnose(context.bundle, ConsoleFront(CheckApacheConfiguration));
   if (context.invocation.Has("--json")) {
     context.io.out.Write(FindingsJson(context.bundle, findings));
   } else {

@@ -16,8 +16,11 @@ constexpr uint32_t kPollMs = 500;
 
 std::vector<ServiceRef> ServicesOf(const Bundle& bundle) {
   std::vector<ServiceRef> refs;
-  if (!bundle.apacheServiceName.empty()) refs.push_back({"Apache", bundle.apacheServiceName, Server::Apache});
-  refs.push_back({"MySQL", bundle.MySqlServiceName(), Server::MySql});
+  for (Server server : kServers) {
+    const ServerTraits& traits = TraitsOf(server);
+    const Text name = traits.ServiceNameIn(bundle);
+    if (!name.empty()) refs.push_back({traits.title, name, server});
+  }
   return refs;
 }
 

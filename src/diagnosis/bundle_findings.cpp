@@ -18,57 +18,57 @@ Text CandidateList() {
 Finding RootFinding(const Bundle& bundle, const FrontState& front) {
   if (bundle.root.empty()) {
     const bool chosen = bundle.origin == RootOrigin::Chosen;
-    return {Subject::Bundle, Severity::Problem, "bundle-no-root",
+    return {Subject::Bundle, Severity::Problem, FindingCode::BundleNoRoot,
             chosen ? ConcatText("没有选择Vemtra目录。", ChooseRootAdvice(front))
                    : ConcatText("没有找到Vemtra目录（找过 ", CandidateList(), "）。", ChooseRootAdvice(front)),
-            {{"candidates", CandidateList()}}};
+            {{EvidenceKey::Candidates, CandidateList()}}};
   }
-  std::vector<Evidence> evidence{{"root", bundle.root}};
+  std::vector<Evidence> evidence{{EvidenceKey::Root, bundle.root}};
   if (bundle.root.find('?') != Text::npos) {
     // No path holds '?': it stands for a character that the ANSI code page
     // cannot hold, lost when the name was converted.
-    return {Subject::Bundle, Severity::Problem, "bundle-root-unrepresentable",
+    return {Subject::Bundle, Severity::Problem, FindingCode::BundleRootUnrepresentable,
             ConcatText("Vemtra目录的名字里有当前代码页（GBK）表示不了的字符（这里显示为“?”）：", bundle.root,
                        "。本程序和服务管理器都用这个代码页，找不到这个目录。请把目录改名，只用中文、英文字母和数字。"),
             evidence};
   }
   if (!IsDirectory(bundle.root)) {
-    return {Subject::Bundle, Severity::Problem, "bundle-root-missing", ConcatText("Vemtra目录不存在：", bundle.root),
+    return {Subject::Bundle, Severity::Problem, FindingCode::BundleRootMissing, ConcatText("Vemtra目录不存在：", bundle.root),
             evidence};
   }
   switch (bundle.origin) {
     case RootOrigin::Candidate:
-      evidence.push_back({"origin", "candidate"});
-      evidence.push_back({"candidate", Number(bundle.candidate + 1)});
+      evidence.push_back({EvidenceKey::Origin, "candidate"});
+      evidence.push_back({EvidenceKey::Candidate, Number(bundle.candidate + 1)});
       break;
     case RootOrigin::Chosen:
-      evidence.push_back({"origin", "chosen"});
+      evidence.push_back({EvidenceKey::Origin, "chosen"});
       break;
     case RootOrigin::CommandLine:
-      evidence.push_back({"origin", "command-line"});
+      evidence.push_back({EvidenceKey::Origin, "command-line"});
       break;
     case RootOrigin::None:
       break;
   }
-  return {Subject::Bundle, Severity::Ok, "bundle-root",
+  return {Subject::Bundle, Severity::Ok, FindingCode::BundleRoot,
           ConcatText("Vemtra目录：", bundle.root, "（", RootOriginText(bundle), "）"), evidence};
 }
 
 Finding LayoutFinding(const Bundle& bundle) {
   if (bundle.generation == Generation::Unknown) {
-    return {Subject::Bundle, Severity::Problem, "bundle-no-layout",
+    return {Subject::Bundle, Severity::Problem, FindingCode::BundleNoLayout,
             ConcatText(bundle.root, " 下既没有Extensions（8.0后的布局）也没有DIRAvizaver（8.0前的布局），认不出是哪一版。"),
-            {{"root", bundle.root}}};
+            {{EvidenceKey::Root, bundle.root}}};
   }
   const Text marker = MarkerFolderOf(bundle.root, bundle.generation);
   const Text generation = GenerationName(bundle.generation);
   if (!IsDirectory(marker)) {
-    return {Subject::Bundle, Severity::Warning, "bundle-layout-chosen",
+    return {Subject::Bundle, Severity::Warning, FindingCode::BundleLayoutChosen,
             ConcatText("选择的布局是", generation, "，但目录里没有 ", marker, "。"),
-            {{"generation", generation}, {"expected", marker}}};
+            {{EvidenceKey::Generation, generation}, {EvidenceKey::Expected, marker}}};
   }
-  return {Subject::Bundle, Severity::Ok, "bundle-layout", ConcatText("布局：", generation, "（", marker, "）"),
-          {{"generation", generation}, {"path", marker}}};
+  return {Subject::Bundle, Severity::Ok, FindingCode::BundleLayout, ConcatText("布局：", generation, "（", marker, "）"),
+          {{EvidenceKey::Generation, generation}, {EvidenceKey::Path, marker}}};
 }
 
 void AddServerDirFindings(const Bundle& bundle, const ServerTraits& traits, const FrontState& front,
@@ -79,18 +79,18 @@ void AddServerDirFindings(const Bundle& bundle, const ServerTraits& traits, cons
     AddFinding(findings, Subject::Bundle, Severity::Problem, traits.dirCodes.missing,
                         ConcatText("没有找到", traits.title, "目录", expected.empty() ? "" : "（应是 ",
                                    expected, expected.empty() ? "" : "）", "。"),
-                        {{"expected", expected}});
+                        {{EvidenceKey::Expected, expected}});
     return;
   }
   if (!bundle.root.empty() && !IsPathInside(dir, bundle.root)) {
     AddFinding(findings, Subject::Bundle, Severity::Warning, traits.dirCodes.elsewhere,
                         ConcatText(traits.title, "目录不在当前Vemtra目录下，可能是之前的目录留下的：", dir,
-                                   "。", front.front == Front::Window ? "“自启”" : "“vemtra-ctl autostart”", "会安装这里的",
+                                   "。", front.wording->autoStartName, "会安装这里的",
                                    traits.title, "。"),
-                        {{"path", dir}, {"root", bundle.root}});
+                        {{EvidenceKey::Path, dir}, {EvidenceKey::Root, bundle.root}});
   } else {
     AddFinding(findings, Subject::Bundle, Severity::Ok, traits.dirCodes.found,
-                        ConcatText(traits.title, "目录：", dir), {{"path", dir}});
+                        ConcatText(traits.title, "目录：", dir), {{EvidenceKey::Path, dir}});
   }
   const Text installer = InstallerPath(dir, traits.installer);
   if (installer.size() > kLongestProgramPath) {
@@ -98,14 +98,14 @@ void AddServerDirFindings(const Bundle& bundle, const ServerTraits& traits, cons
                         ConcatText(traits.title, "安装程序的路径有 ", Number(installer.size()),
                                    " 个字符，超过了Windows允许的", Number(kLongestProgramPath),
                                    "个：安装程序无法运行，服务也无法从这里启动。请把Vemtra目录移到短一些的路径下（如 C:\\vemtra_pro）。"),
-                        {{"installer", installer}, {"path_length", Number(installer.size())}});
+                        {{EvidenceKey::Installer, installer}, {EvidenceKey::PathLength, Number(installer.size())}});
   } else if (!IsFile(installer)) {
     AddFinding(findings, Subject::Bundle, Severity::Problem, traits.dirCodes.installerMissing,
                         ConcatText(traits.title, "目录里没有安装程序 ", installer, "，无法安装服务。"),
-                        {{"installer", installer}});
+                        {{EvidenceKey::Installer, installer}});
   } else {
     AddFinding(findings, Subject::Bundle, Severity::Ok, traits.dirCodes.installer,
-                        ConcatText(traits.title, "安装程序：", installer), {{"installer", installer}});
+                        ConcatText(traits.title, "安装程序：", installer), {{EvidenceKey::Installer, installer}});
   }
 }
 
@@ -114,13 +114,13 @@ void AddAdminFolderFinding(const Bundle& bundle, Findings& findings) {
   if (folder.empty() || bundle.root.empty()) return;
   const Text address = bundle.AdminAddress();
   if (IsDirectory(folder)) {
-    AddFinding(findings, Subject::Bundle, Severity::Ok, "bundle-admin",
+    AddFinding(findings, Subject::Bundle, Severity::Ok, FindingCode::BundleAdmin,
                         ConcatText("phpMyAdmin目录：", folder, "（网址 ", address, "）"),
-                        {{"path", folder}, {"address", address}});
+                        {{EvidenceKey::Path, folder}, {EvidenceKey::Address, address}});
   } else {
-    AddFinding(findings, Subject::Bundle, Severity::Warning, "bundle-admin-missing",
+    AddFinding(findings, Subject::Bundle, Severity::Warning, FindingCode::BundleAdminMissing,
                         ConcatText("没有找到phpMyAdmin目录 ", folder, "，打开 ", address, " 可能看不到页面。"),
-                        {{"expected", folder}, {"address", address}});
+                        {{EvidenceKey::Expected, folder}, {EvidenceKey::Address, address}});
   }
 }
 
@@ -129,12 +129,12 @@ void AddAdminFolderFinding(const Bundle& bundle, Findings& findings) {
 Finding RightsFinding(const FrontState& front) {
   const ManagerRights rights = ReadManagerRights();
   if (rights.canCreate) {
-    return {Subject::Rights, Severity::Ok, "rights-admin", "有管理员权限：可以安装、启动、停止和卸载服务。", {}};
+    return {Subject::Rights, Severity::Ok, FindingCode::RightsAdmin, "有管理员权限：可以安装、启动、停止和卸载服务。", {}};
   }
-  return {Subject::Rights, Severity::Problem, "rights-no-admin",
+  return {Subject::Rights, Severity::Problem, FindingCode::RightsNoAdmin,
           ConcatText("没有管理员权限（错误 ", Number(rights.error),
                      "）：安装、启动、停止和卸载服务都会失败。", AdministratorAdvice(front)),
-          {{"error", Number(rights.error)}}};
+          {{EvidenceKey::Error, Number(rights.error)}}};
 }
 
 // A root whose name the service manager would change: it expands %NAME%
@@ -142,26 +142,22 @@ Finding RightsFinding(const FrontState& front) {
 void AddRootExpansionFinding(const Bundle& bundle, Findings& findings) {
   const Text expanded = ExpandEnvironment(bundle.root);
   if (bundle.root.empty() || expanded == bundle.root) return;
-  AddFinding(findings, Subject::Bundle, Severity::Problem, "bundle-root-percent",
+  AddFinding(findings, Subject::Bundle, Severity::Problem, FindingCode::BundleRootPercent,
                       ConcatText("Vemtra目录的名字里有 %…%：", bundle.root,
                                  "。服务管理器启动服务时会把它当作环境变量换掉（成了 ", Shortened(expanded, 80),
                                  "），服务将启动不了。请把目录改名，去掉名字里的 % 号。"),
-                      {{"root", bundle.root}, {"expanded_program", expanded}});
+                      {{EvidenceKey::Root, bundle.root}, {EvidenceKey::ExpandedProgram, expanded}});
 }
 
 void AddBundleFindings(const Bundle& bundle, const FrontState& front, Findings& findings) {
   findings.push_back(RootFinding(bundle, front));
   AddRootExpansionFinding(bundle, findings);
-  const ServerTraits& apache = TraitsOf(Server::Apache);
-  const ServerTraits& mySql = TraitsOf(Server::MySql);
-  if (bundle.root.empty() || !IsDirectory(bundle.root)) {
+  const bool rootExists = !bundle.root.empty() && IsDirectory(bundle.root);
+  if (rootExists) findings.push_back(LayoutFinding(bundle));
+  for (Server server : kServers) {
+    const ServerTraits& traits = TraitsOf(server);
     // Without a root the directories may still be left from an earlier one.
-    if (!apache.DirectoryIn(bundle).empty()) AddServerDirFindings(bundle, apache, front, findings);
-    if (!mySql.DirectoryIn(bundle).empty()) AddServerDirFindings(bundle, mySql, front, findings);
-    return;
+    if (rootExists || !traits.DirectoryIn(bundle).empty()) AddServerDirFindings(bundle, traits, front, findings);
   }
-  findings.push_back(LayoutFinding(bundle));
-  AddServerDirFindings(bundle, apache, front, findings);
-  AddServerDirFindings(bundle, mySql, front, findings);
-  AddAdminFolderFinding(bundle, findings);
+  if (rootExists) AddAdminFolderFinding(bundle, findings);
 }

@@ -47,28 +47,28 @@ std::optional<Move> MovedBundle(const Text& configured, const Text& actual) {
 Text AtLine(const SourceLine& where) { return ConcatText(where.file, " 第 ", Number(where.line), " 行"); }
 
 std::vector<Evidence> LineEvidence(const SourceLine& where) {
-  return {{"config_file", where.file}, {"config_line", ConcatText(Number(where.line), ": ", where.text)}};
+  return {{EvidenceKey::ConfigFile, where.file}, {EvidenceKey::ConfigLine, ConcatText(Number(where.line), ": ", where.text)}};
 }
 
 // A configured folder that must exist: missing (perhaps the bundle was
 // moved), or outside the bundle.
 struct FolderCodes {
-  const char* missing;
-  const char* elsewhere;
+  FindingCode missing;
+  FindingCode elsewhere;
 };
 
 void AddFolderSetting(const Bundle& bundle, const ServerTraits& traits, FolderCodes codes, const char* setting,
                       const Text& written, const Text& path, const SourceLine& where, const Text& shouldBe,
                       const FrontState& front, Findings& findings) {
   std::vector<Evidence> evidence = LineEvidence(where);
-  evidence.push_back({"path", path});
+  evidence.push_back({EvidenceKey::Path, path});
   if (!IsDirectory(path)) {
     Text message = ConcatText(AtLine(where), "：", setting, " 是 ", written, "，这个目录不存在");
     if (std::optional<Move> move = shouldBe.empty() ? std::nullopt : MovedBundle(path, shouldBe)) {
       message = ConcatText(message, "。Vemtra目录像是解压后挪动过：配置里还是原来的 ", move->from, "，现在它在 ",
                            move->to);
-      evidence.push_back({"old_root", move->from});
-      evidence.push_back({"new_root", move->to});
+      evidence.push_back({EvidenceKey::OldRoot, move->from});
+      evidence.push_back({EvidenceKey::NewRoot, move->to});
     }
     message = ConcatText(message, "。", traits.title, "启动不了。");
     if (!shouldBe.empty() && SameWindowsPath(path, shouldBe)) {
@@ -77,7 +77,7 @@ void AddFolderSetting(const Bundle& bundle, const ServerTraits& traits, FolderCo
       message = ConcatText(message, "请把这个路径改成 ", WithSeparators(shouldBe, '/'), "，");
     }
     AddFinding(findings, traits.subject, Severity::Problem, codes.missing,
-                        ConcatText(message, "再", StartAgainAction(front, traits.server == Server::Apache), "。"),
+                        ConcatText(message, "再", StartAgainAction(front, traits.server), "。"),
                         evidence);
     return;
   }
@@ -145,27 +145,27 @@ void AddApacheConfigFindings(const Bundle& bundle, const ServerTraits& traits, c
   // A file beyond the path limit cannot be read: the path's finding says so.
   if (config.mainFile.size() > kLongestProgramPath) return;
   if (!config.found) {
-    AddFinding(findings, traits.subject, Severity::Problem, "apache-config-missing",
+    AddFinding(findings, traits.subject, Severity::Problem, FindingCode::ApacheConfigMissing,
                         ConcatText("没有找到Apache的配置文件 ", config.mainFile, "，Apache启动不了。"),
-                        {{"config_file", config.mainFile}});
+                        {{EvidenceKey::ConfigFile, config.mainFile}});
     return;
   }
   const Text shouldBe = traits.DirectoryIn(bundle);
   if (config.serverRoot) {
-    AddFolderSetting(bundle, traits, {"apache-serverroot-missing", "apache-serverroot-elsewhere"}, "ServerRoot", config.serverRoot->written,
+    AddFolderSetting(bundle, traits, {FindingCode::ApacheServerRootMissing, FindingCode::ApacheServerRootElsewhere}, "ServerRoot", config.serverRoot->written,
                      config.serverRoot->path, config.serverRoot->where, shouldBe, front, findings);
   }
   if (config.documentRoot) {
     const Text webRoot = bundle.root.empty() ? Text() : ConcatText(bundle.root, "\\WWW");
-    AddFolderSetting(bundle, traits, {"apache-documentroot-missing", "apache-documentroot-elsewhere"},
+    AddFolderSetting(bundle, traits, {FindingCode::ApacheDocumentRootMissing, FindingCode::ApacheDocumentRootElsewhere},
                      "DocumentRoot", config.documentRoot->written,
                      config.documentRoot->path, config.documentRoot->where, webRoot, front, findings);
   }
   for (const ApacheModule& module : config.modules) {
     if (module.file.path.empty() || IsFile(module.file.path)) continue;
     std::vector<Evidence> evidence = LineEvidence(module.file.where);
-    evidence.push_back({"module", module.file.path});
-    AddFinding(findings, traits.subject, Severity::Problem, "apache-module-missing",
+    evidence.push_back({EvidenceKey::Module, module.file.path});
+    AddFinding(findings, traits.subject, Severity::Problem, FindingCode::ApacheModuleMissing,
                         ConcatText(AtLine(module.file.where), " 加载的模块 ", module.file.path,
                                    " 不存在，Apache启动不了。"),
                         evidence);
@@ -176,7 +176,7 @@ void AddApacheConfigFindings(const Bundle& bundle, const ServerTraits& traits, c
     const bool stops = problem.kind != ApacheProblemKind::UndefinedVariable;
     if (stops && named++ >= kMostConfigErrors) continue;
     AddFinding(findings, traits.subject, stops ? Severity::Problem : Severity::Warning,
-                        stops ? "apache-config-error" : "apache-config-variable",
+                        stops ? FindingCode::ApacheConfigError : FindingCode::ApacheConfigVariable,
                         ConcatText(AtLine(problem.where), "：", ApacheProblemText(problem),
                                    stops ? "，Apache启动不了。" : "，Apache会把它原样留在路径里。"),
                         LineEvidence(problem.where));
@@ -186,11 +186,11 @@ void AddApacheConfigFindings(const Bundle& bundle, const ServerTraits& traits, c
   if (!listensOn80 && !bundle.AdminAddress().empty()) {
     const uint16_t port = config.listens.front().port;
     std::vector<Evidence> evidence = LineEvidence(config.listens.front().where);
-    evidence.push_back({"port", Number(port)});
-    AddFinding(findings, traits.portSubject, Severity::Warning, "apache-port-not-80",
+    evidence.push_back({EvidenceKey::Port, Number(port)});
+    AddFinding(findings, traits.portSubject, Severity::Warning, FindingCode::ApachePortNot80,
                         ConcatText("Apache配置的端口是 ", Number(port), "（不是80）：phpMyAdmin要在 ",
                                    AddressOnPort(bundle.AdminAddress(), port), " 打开；",
-                                   front.front == Front::Window ? "“启动phpMyAdmin”" : "open-admin",
+                                   front.wording->adminPageName,
                                    "打开的仍是端口80的网址。"),
                         evidence);
   }
@@ -208,16 +208,16 @@ void AddMySqlConfigFindings(const Bundle& bundle, const ServerTraits& traits, co
   const MySqlOptions& options = *view.mySql;
   for (const Text& required : view.mySqlRequiredFiles) {
     if (IsFile(required)) continue;
-    AddFinding(findings, traits.subject, Severity::Problem, "mysql-option-file-missing",
+    AddFinding(findings, traits.subject, Severity::Problem, FindingCode::MySqlOptionFileMissing,
                         ConcatText("服务指定的配置文件 ", required, " 不存在，MySQL启动不了。"),
-                        {{"config_file", required}});
+                        {{EvidenceKey::ConfigFile, required}});
   }
   size_t named = 0;
   for (const MySqlOptionProblem& problem : options.problems) {
     const bool stops = StopsMySql(problem.kind);
     if (named++ >= kMostConfigErrors) break;
     AddFinding(findings, traits.subject, stops ? Severity::Problem : Severity::Warning,
-                        problem.kind == MySqlProblemKind::EscapeInPath ? "mysql-option-escape" : "mysql-option-error",
+                        problem.kind == MySqlProblemKind::EscapeInPath ? FindingCode::MySqlOptionEscape : FindingCode::MySqlOptionError,
                         ConcatText(AtLine(problem.where), "：", MySqlProblemText(problem),
                                    stops ? "，MySQL启动不了。" : "。"),
                         LineEvidence(problem.where));
@@ -226,31 +226,31 @@ void AddMySqlConfigFindings(const Bundle& bundle, const ServerTraits& traits, co
   const Text shouldBe = traits.DirectoryIn(bundle);
   if (places.basedirWhere) {
     const std::optional<MySqlOption> basedir = options.Last("basedir");
-    AddFolderSetting(bundle, traits, {"mysql-basedir-missing", "mysql-basedir-elsewhere"}, "basedir", basedir ? basedir->value : places.basedir,
+    AddFolderSetting(bundle, traits, {FindingCode::MySqlBasedirMissing, FindingCode::MySqlBasedirElsewhere}, "basedir", basedir ? basedir->value : places.basedir,
                      places.basedir, *places.basedirWhere, shouldBe, front, findings);
   }
   if (places.datadirWhere) {
     const std::optional<MySqlOption> datadir = options.Last("datadir");
-    AddFolderSetting(bundle, traits, {"mysql-datadir-missing", "mysql-datadir-elsewhere"}, "datadir", datadir ? datadir->value : places.datadir,
+    AddFolderSetting(bundle, traits, {FindingCode::MySqlDatadirMissing, FindingCode::MySqlDatadirElsewhere}, "datadir", datadir ? datadir->value : places.datadir,
                      places.datadir, *places.datadirWhere, shouldBe.empty() ? Text() : ConcatText(shouldBe, "\\data"),
                      front, findings);
   } else if (!IsDirectory(places.datadir)) {
-    AddFinding(findings, traits.subject, Severity::Problem, "mysql-datadir-missing",
+    AddFinding(findings, traits.subject, Severity::Problem, FindingCode::MySqlDatadirMissing,
                         ConcatText("MySQL的数据目录 ", places.datadir, " 不存在，MySQL启动不了。"),
-                        {{"path", places.datadir}});
+                        {{EvidenceKey::Path, places.datadir}});
   }
   const bool readable = ConcatText(places.datadir, "\\mysql\\user.frm").size() <= kLongestProgramPath;
   if (readable && IsDirectory(places.datadir) && !HasSystemTables(places.datadir)) {
-    AddFinding(findings, traits.subject, Severity::Problem, "mysql-system-tables-missing",
+    AddFinding(findings, traits.subject, Severity::Problem, FindingCode::MySqlSystemTablesMissing,
                         ConcatText("数据目录 ", places.datadir,
                                    " 里没有MySQL的系统表（mysql\\user.frm），MySQL启动不了。数据目录可能是空的或不完整："
                                    "请从Vemtra的安装包里重新取出 data 目录。"),
-                        {{"path", places.datadir}});
+                        {{EvidenceKey::Path, places.datadir}});
   }
   if (places.portWhere && places.port != traits.port) {
     std::vector<Evidence> evidence = LineEvidence(*places.portWhere);
-    evidence.push_back({"port", Number(places.port)});
-    AddFinding(findings, traits.portSubject, Severity::Warning, "mysql-port-not-3306",
+    evidence.push_back({EvidenceKey::Port, Number(places.port)});
+    AddFinding(findings, traits.portSubject, Severity::Warning, FindingCode::MySqlPortNot3306,
                         places.port == 0 ? ConcatText(AtLine(*places.portWhere), "：port 不是有效的端口号。")
                                          : ConcatText("MySQL配置的端口是 ", Number(places.port),
                                                       "（不是3306）：phpMyAdmin要连这个端口才能连上。"),
@@ -274,9 +274,9 @@ void CheckApacheConfiguration(const ServerFilesView& view, Findings& findings) {
   const CapturedRun run = RunCaptured(commandLine, kApacheCheckMs, kApacheCheckOutputBytes);
   if (!run.started) return;
   if (!run.finished) {
-    AddFinding(findings, traits.subject, Severity::Warning, "apache-check-slow",
+    AddFinding(findings, traits.subject, Severity::Warning, FindingCode::ApacheCheckSlow,
                         ConcatText("Apache检查配置（httpd -t）", Number(kApacheCheckMs / 1000), " 秒内没有结束。"),
-                        {{"command", commandLine}});
+                        {{EvidenceKey::Command, commandLine}});
     return;
   }
   std::vector<Text> lines;
@@ -290,17 +290,18 @@ void CheckApacheConfiguration(const ServerFilesView& view, Findings& findings) {
     start = end + 1;
   }
   if (run.exitCode == 0) {
-    AddFinding(findings, traits.subject, Severity::Ok, "apache-check",
+    AddFinding(findings, traits.subject, Severity::Ok, FindingCode::ApacheCheck,
                         ConcatText("Apache检查配置（httpd -t）：", lines.empty() ? Text("通过") : lines.front()),
                         {});
     return;
   }
-  static constexpr const char* kOutputKeys[kApacheCheckLinesShown] = {"check_output", "check_output_2", "check_output_3",
-                                                                     "check_output_4", "check_output_5"};
+  static constexpr EvidenceKey kOutputKeys[kApacheCheckLinesShown] = {
+      EvidenceKey::CheckOutput, EvidenceKey::CheckOutput2, EvidenceKey::CheckOutput3, EvidenceKey::CheckOutput4,
+      EvidenceKey::CheckOutput5};
   std::vector<Evidence> evidence;
   for (size_t i = 0; i < lines.size(); ++i) evidence.push_back({kOutputKeys[i], lines[i]});
   Text said = lines.empty() ? ConcatText("退出代码 ", Number(run.exitCode)) : lines.front();
   if (lines.size() > 1) said = ConcatText(said, " ", lines[1]);
-  AddFinding(findings, traits.subject, Severity::Problem, "apache-check-failed",
+  AddFinding(findings, traits.subject, Severity::Problem, FindingCode::ApacheCheckFailed,
                       ConcatText("Apache自己检查配置（httpd -t）时报错：", said), evidence);
 }

@@ -20,18 +20,19 @@ Text WithoutFinalStop(Text sentence) {
 
 namespace {
 
-// What the servers' checks read of the machine: one listing of the
-// services with their processes and one table of the listeners.
+// What the servers' checks read of the machine, once per diagnosis: one
+// listing of the services with their processes, one table of the
+// listeners, the system's folders and the clock.
 struct MachineView {
-  ServiceProcesses processes = ReadServiceProcesses();
-  ListenerTable listeners = ListeningTcpSockets();
-  SystemInfo system = ReadSystemInfo();
-  WallClock clock = ReadWallClock();
+  ServiceProcesses processes;
+  ListenerTable listeners;
+  SystemInfo system;
+  WallClock clock;
 };
 
-// A start that failed leaves its traces for a while; the records of the
-// service manager are a little later than the server's own lines.
-constexpr int64_t kStartLeadSeconds = 60;
+MachineView ReadMachineView() {
+  return {ReadServiceProcesses(), ListeningTcpSockets(), ReadSystemInfo(), ReadWallClock()};
+}
 
 bool HasProblem(const Findings& findings) {
   for (const Finding& finding : findings) {
@@ -40,13 +41,12 @@ bool HasProblem(const Findings& findings) {
   return false;
 }
 
-// Whether Apache's own check runs: on the console whenever Apache does not
-// run; in the window, which works its tooltips out while the mouse rests,
-// only where a start of the registered service ended in an error that
-// nothing found so far explains.
-bool WantsApacheCheck(const FrontState& front, const ServiceFacts& facts, const Findings& causes) {
-  if (!front.apacheCheck) return false;
-  if (front.front == Front::Console) return true;
+// Whether the server's own check runs, as the front wants it: whenever the
+// server does not run, or only where a start of the registered service
+// ended in an error that nothing found so far explains.
+bool WantsOwnCheck(const FrontState& front, const ServiceFacts& facts, const Findings& causes) {
+  if (!front.ownCheck) return false;
+  if (front.ownCheckWhen == OwnCheckWhen::ServerStopped) return true;
   return facts.exists && facts.status.win32ExitCode != 0 && !HasProblem(causes);
 }
 
@@ -57,14 +57,14 @@ Findings CauseFindings(const Bundle& bundle, const ServerTraits& traits, const T
   Findings causes;
   AddProgramFindings(traits, view, facts.exists ? facts.config.binaryPath : Text(), machine.system, front, causes);
   AddConfigFindings(bundle, traits, view, front, causes);
-  const int64_t lastRecord = name.empty() ? 0 : AddEventFindings(traits, name, facts.config.displayName, causes);
+  const int64_t lastRecord =
+      name.empty() ? 0 : AddEventFindings(traits, name, facts.config.displayName, machine.clock, causes);
   AddLogFindings(traits, view, lastRecord ? lastRecord - kStartLeadSeconds : 0, machine.clock, front, causes);
-  // Apache checks its configuration itself, when its program can start.
-  const bool programFails = std::any_of(causes.begin(), causes.end(), [](const Finding& finding) {
-    return CompareText(Text(finding.code).substr(0, 8), "program-") == 0;
-  });
-  if (traits.server == Server::Apache && !programFails && WantsApacheCheck(front, facts, causes)) {
-    front.apacheCheck(view, causes);
+  // The server checks its configuration itself, when its program can start.
+  const bool programFails =
+      std::any_of(causes.begin(), causes.end(), [](const Finding& finding) { return finding.Kind().aboutProgram; });
+  if (traits.checksOwnConfiguration && !programFails && WantsOwnCheck(front, facts, causes)) {
+    front.ownCheck(view, causes);
   }
   return causes;
 }
@@ -81,18 +81,18 @@ Findings ServerFindings(const Bundle& bundle, Server server, const FrontState& f
   const bool settled = state == 0 || state == scm::kStopped;
   const Findings causes = settled ? CauseFindings(bundle, traits, name, facts, view, front, machine) : Findings();
   if (name.empty()) {
-    AddFinding(findings, traits.subject, Severity::Warning, "service-unnamed",
+    AddFinding(findings, traits.subject, Severity::Warning, FindingCode::ServiceUnnamed,
                         ConcatText("还不知道", traits.title, "的服务名（没有认出布局），无法检查服务。"), {});
   } else {
     const Text title = traits.ServiceTitle(name);
     if (!facts.exists) {
-      AddFinding(findings, traits.subject, Severity::Warning, "service-not-registered",
+      AddFinding(findings, traits.subject, Severity::Warning, FindingCode::ServiceNotRegistered,
                           ConcatText(title, "还没有安装；", AutoStartAction(front), "安装并启动。"),
-                          {{"service", name}});
+                          {{EvidenceKey::Service, name}});
     } else if (!facts.readable) {
-      AddFinding(findings, traits.subject, Severity::Warning, "service-unreadable",
+      AddFinding(findings, traits.subject, Severity::Warning, FindingCode::ServiceUnreadable,
                           ConcatText("读不到", title, "的设置和状态（错误 ", Number(scm::LastError()), "）。"),
-                          {{"service", name}});
+                          {{EvidenceKey::Service, name}});
     } else {
       AddServiceFindings(bundle, traits, name, facts, front, findings);
       AddStateFinding(traits, facts, view.errorLog, HasProblem(causes), findings);
@@ -126,15 +126,15 @@ Findings DiagnoseBundle(const Bundle& bundle, const FrontState& front) {
 }
 
 Findings DiagnoseServer(const Bundle& bundle, Server server, const FrontState& front) {
-  return ServerFindings(bundle, server, front, MachineView());
+  return ServerFindings(bundle, server, front, ReadMachineView());
 }
 
 Findings Diagnose(const Bundle& bundle, const FrontState& front) {
-  const MachineView machine;
+  const MachineView machine = ReadMachineView();
   Findings findings = DiagnoseRights(front);
-  for (Findings part : {DiagnoseBundle(bundle, front), ServerFindings(bundle, Server::Apache, front, machine),
-                        ServerFindings(bundle, Server::MySql, front, machine)}) {
-    findings.insert(findings.end(), part.begin(), part.end());
+  for (Finding& finding : DiagnoseBundle(bundle, front)) findings.push_back(std::move(finding));
+  for (Server server : kServers) {
+    for (Finding& finding : ServerFindings(bundle, server, front, machine)) findings.push_back(std::move(finding));
   }
   return findings;
 }

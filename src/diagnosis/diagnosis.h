@@ -11,25 +11,25 @@
 #include "diagnosis/server_traits.h"
 
 // Each takes the front that shows the findings, whose ways the advice
-// names (the window's by default).
+// names.
 
 // Whether services can be created and changed (administrator rights).
-Findings DiagnoseRights(const FrontState& front = FrontState());
+Findings DiagnoseRights(const FrontState& front);
 
 // The root and how it was found, the layout, each server directory with its
 // installer, and the phpMyAdmin folder.
-Findings DiagnoseBundle(const Bundle& bundle, const FrontState& front = FrontState());
+Findings DiagnoseBundle(const Bundle& bundle, const FrontState& front);
 
 // The server's service and the port it serves.
-Findings DiagnoseServer(const Bundle& bundle, Server server, const FrontState& front = FrontState());
+Findings DiagnoseServer(const Bundle& bundle, Server server, const FrontState& front);
 
 // Everything: rights, bundle, Apache, MySQL.
-Findings Diagnose(const Bundle& bundle, const FrontState& front = FrontState());
+Findings Diagnose(const Bundle& bundle, const FrontState& front);
 
 // Where the server's error log is, as its configuration (and its registered
 // service's command line) says; empty when that cannot be told.
 Text ServerErrorLog(const Bundle& bundle, Server server);
 
 // Apache's own check of its configuration (httpd -t, hidden, bounded in
-// time), for FrontState::Console: it says what Apache says when it fails.
+// time), a front's ownCheck: it says what Apache says when it fails.
 void CheckApacheConfiguration(const ServerFilesView& view, std::vector<Finding>& findings);

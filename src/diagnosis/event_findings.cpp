@@ -43,7 +43,10 @@ bool NamesService(const EventRecord& record, const Text& name, const Text& displ
 bool IsServerSource(const ServerTraits& traits, const Text& source, const Text& name) {
   const Text upper = ToUpper(source);
   if (upper == ToUpper(name)) return true;
-  return traits.server == Server::Apache ? upper == "APACHE SERVICE" || upper == "APACHE2.4" : upper == "MYSQL";
+  for (const char* own : traits.eventSources) {
+    if (own && upper == own) return true;
+  }
+  return false;
 }
 
 Text OneLine(const std::vector<Text>& strings) {
@@ -57,8 +60,7 @@ Text OneLine(const std::vector<Text>& strings) {
   return EscapeControlCharacters(line);
 }
 
-Text LocalTime(int64_t utcSeconds) {
-  const WallClock clock = ReadWallClock();
+Text LocalTime(int64_t utcSeconds, const WallClock& clock) {
   const LogTime local = AtUtcOffset(LogTimeOfUtcSeconds(utcSeconds), clock.utcOffsetMinutes);
   auto two = [](int value) { return ConcatText(value < 10 ? "0" : "", Number(static_cast<uint64_t>(value))); };
   return ConcatText(Number(static_cast<uint64_t>(local.year)), "-", two(local.month), "-", two(local.day), " ",
@@ -67,7 +69,8 @@ Text LocalTime(int64_t utcSeconds) {
 
 }  // namespace
 
-int64_t AddEventFindings(const ServerTraits& traits, const Text& name, const Text& displayName, Findings& findings) {
+int64_t AddEventFindings(const ServerTraits& traits, const Text& name, const Text& displayName, const WallClock& clock,
+                         Findings& findings) {
   int64_t lastRecord = 0;
   for (const EventRecord& record : RecentEvents(EventLogName::System, kSystemRecords)) {
     if (CompareText(record.source, kServiceControlManager) != 0 || !NamesService(record, name, displayName)) continue;
@@ -78,22 +81,22 @@ int64_t AddEventFindings(const ServerTraits& traits, const Text& name, const Tex
     if (failure->reasonString >= 0 && static_cast<size_t>(failure->reasonString) < record.strings.size()) {
       reason = OneLine({record.strings[static_cast<size_t>(failure->reasonString)]});
     }
-    AddFinding(findings, traits.subject, Severity::Problem, "event-service-manager",
-                        ConcatText("Windows事件日志（系统）记下：", LocalTime(record.time), " 服务", failure->what,
+    AddFinding(findings, traits.subject, Severity::Problem, FindingCode::EventServiceManager,
+                        ConcatText("Windows事件日志（系统）记下：", LocalTime(record.time, clock), " 服务", failure->what,
                                    reason.empty() ? Text() : ConcatText("：", reason), "。"),
-                        {{"event", ConcatText(Number(record.eventId), " ", OneLine(record.strings))},
-                         {"event_time", LocalTime(record.time)}});
+                        {{EvidenceKey::Event, ConcatText(Number(record.eventId), " ", OneLine(record.strings))},
+                         {EvidenceKey::EventTime, LocalTime(record.time, clock)}});
     break;
   }
   size_t shown = 0;
   for (const EventRecord& record : RecentEvents(EventLogName::Application, kApplicationRecords)) {
     if (shown == kServerRecordsShown) break;
     if (record.type != 1 || !IsServerSource(traits, record.source, name)) continue;
-    if (lastRecord != 0 && record.time + 60 < lastRecord) break;  // from before the last start
-    AddFinding(findings, traits.subject, Severity::Problem, "event-server",
+    if (lastRecord != 0 && record.time + kStartLeadSeconds < lastRecord) break;  // from before the last start
+    AddFinding(findings, traits.subject, Severity::Problem, FindingCode::EventServer,
                         ConcatText("Windows事件日志（应用程序）里", traits.title, "写下的错误：",
                                    Shortened(OneLine(record.strings), 300)),
-                        {{"event", OneLine(record.strings)}, {"event_time", LocalTime(record.time)}});
+                        {{EvidenceKey::Event, OneLine(record.strings)}, {EvidenceKey::EventTime, LocalTime(record.time, clock)}});
     ++shown;
   }
   return lastRecord;

@@ -15,6 +15,12 @@
 // Windows starts no program from a longer path (MAX_PATH less its end).
 inline constexpr size_t kLongestProgramPath = 259;
 
+// A start that failed leaves its traces for a while; the records of the
+// service manager are a little later than the server's own lines and
+// records: what a server wrote this long before the manager's last record
+// of its service belongs to that start.
+inline constexpr int64_t kStartLeadSeconds = 60;
+
 // A number as text.
 Text Number(uint64_t value);
 
@@ -60,7 +66,8 @@ void AddLogFindings(const ServerTraits& traits, const ServerFilesView& view, int
 // The service manager's and the server's own records in the Windows event
 // log (event_findings.cpp). Gives the time of the newest record of the
 // service manager about the service (UTC seconds), 0 when there is none.
-int64_t AddEventFindings(const ServerTraits& traits, const Text& name, const Text& displayName, Findings& findings);
+int64_t AddEventFindings(const ServerTraits& traits, const Text& name, const Text& displayName, const WallClock& clock,
+                         Findings& findings);
 
 
 // "C:…" cut to about `bytes` bytes at a character's end.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-Text Finding::EvidenceOf(const char* key) const {
+Text Finding::EvidenceOf(EvidenceKey key) const {
   for (const Evidence& piece : evidence) {
-    if (CompareText(piece.key, key) == 0) return piece.value;
+    if (piece.key == key) return piece.value;
   }
   return Text();
 }
@@ -15,7 +15,7 @@ Severity WorstOf(const Findings& findings) {
   return worst;
 }
 
-void AddFinding(Findings& findings, Subject subject, Severity severity, const char* code, Text message,
+void AddFinding(Findings& findings, Subject subject, Severity severity, FindingCode code, Text message,
                 std::initializer_list<EvidenceItem> evidence) {
   std::vector<Evidence> pieces;
   pieces.reserve(evidence.size());
@@ -23,7 +23,7 @@ void AddFinding(Findings& findings, Subject subject, Severity severity, const ch
   AddFinding(findings, subject, severity, code, std::move(message), std::move(pieces));
 }
 
-void AddFinding(Findings& findings, Subject subject, Severity severity, const char* code, Text message,
+void AddFinding(Findings& findings, Subject subject, Severity severity, FindingCode code, Text message,
                 std::vector<Evidence> evidence) {
   findings.push_back({subject, severity, code, std::move(message), std::move(evidence)});
 }

@@ -10,8 +10,8 @@
 Text SeverityLabel(Severity severity);
 // "权限", "Vemtra目录", "Apache", "MySQL", "Apache的端口", "MySQL的端口".
 Text SubjectLabel(Subject subject);
-// The Chinese label of an evidence key; the key itself when it has none.
-Text EvidenceLabel(const char* key);
+// The Chinese label of a kind of evidence.
+Text EvidenceLabel(EvidenceKey key);
 
 // How the bundle root was found, e.g. "自动找到，第 1 个候选位置"; empty
 // without a root.

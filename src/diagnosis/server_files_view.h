@@ -30,3 +30,10 @@ struct ServerFilesView {
 // service is not registered.
 ServerFilesView ReadServerFiles(const Bundle& bundle, const ServerTraits& traits, const Text& binaryPath,
                                 const SystemInfo& system);
+
+// Each server's reading of its configuration into the view (the traits'
+// readConfiguration), once the view knows the server's folder.
+void ReadApacheConfiguration(ServerFilesView& view, const Bundle& bundle, const ServerTraits& traits,
+                             const Text& binaryPath, const SystemInfo& system);
+void ReadMySqlConfiguration(ServerFilesView& view, const Bundle& bundle, const ServerTraits& traits,
+                            const Text& binaryPath, const SystemInfo& system);

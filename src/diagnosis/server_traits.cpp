@@ -1,31 +1,41 @@
 #include "diagnosis/server_traits.h"
 
-const ServerTraits& TraitsOf(Server server) {
-  static const ServerTraits kApache{
-      Server::Apache, Subject::Apache, Subject::ApachePorts, "Apache", 80, kApacheInstaller,
-      {"bundle-apache-missing", "bundle-apache-elsewhere", "bundle-apache", "bundle-apache-installer-missing",
-       "bundle-apache-installer", "bundle-apache-path-too-long"}};
-  static const ServerTraits kMySql{
-      Server::MySql, Subject::MySql, Subject::MySqlPort, "MySQL", 3306, kMySqlInstaller,
-      {"bundle-mysql-missing", "bundle-mysql-elsewhere", "bundle-mysql", "bundle-mysql-installer-missing",
-       "bundle-mysql-installer", "bundle-mysql-path-too-long"}};
-  return server == Server::Apache ? kApache : kMySql;
+#include "diagnosis/server_files_view.h"
+
+namespace {
+
+Text ApacheServiceNameIn(const Bundle& bundle) { return bundle.apacheServiceName; }
+Text MySqlServiceNameIn(const Bundle& bundle) { return bundle.MySqlServiceName(); }
+
+Text ExpectedApacheDirectoryIn(const Bundle& bundle) {
+  if (bundle.root.empty() || LayoutSubdirOf(bundle.generation).empty()) return Text();
+  return ApachePathIn(bundle.root, bundle.generation, kApacheVersions[0]);
 }
 
-const Text& ServerTraits::DirectoryIn(const Bundle& bundle) const {
-  return server == Server::Apache ? bundle.apacheDir : bundle.mySqlDir;
-}
-
-Text ServerTraits::ServiceNameIn(const Bundle& bundle) const {
-  return server == Server::Apache ? bundle.apacheServiceName : Text(bundle.MySqlServiceName());
-}
-
-Text ServerTraits::ExpectedDirectoryIn(const Bundle& bundle) const {
+Text ExpectedMySqlDirectoryIn(const Bundle& bundle) {
   const Text subdir = LayoutSubdirOf(bundle.generation);
   if (bundle.root.empty() || subdir.empty()) return Text();
-  if (server == Server::Apache) return ApachePathIn(bundle.root, bundle.generation, kApacheVersions[0]);
   return ConcatText(bundle.root, subdir, "mysql", bundle.generation == Generation::From8 ? "<版本>" : "");
 }
+
+constexpr ServerTraits kTraits[] = {
+    {Server::Apache, "apache", "Apache", Subject::Apache, Subject::ApachePorts, 80, kApacheInstaller,
+     {FindingCode::BundleApacheMissing, FindingCode::BundleApacheElsewhere, FindingCode::BundleApache,
+      FindingCode::BundleApacheInstallerMissing, FindingCode::BundleApacheInstaller,
+      FindingCode::BundleApachePathTooLong},
+     &kApacheLogDialect, {"APACHE SERVICE", "APACHE2.4"}, true, &Bundle::apacheDir, ApacheServiceNameIn,
+     ExpectedApacheDirectoryIn, ReadApacheConfiguration},
+    {Server::MySql, "mysql", "MySQL", Subject::MySql, Subject::MySqlPort, 3306, kMySqlInstaller,
+     {FindingCode::BundleMySqlMissing, FindingCode::BundleMySqlElsewhere, FindingCode::BundleMySql,
+      FindingCode::BundleMySqlInstallerMissing, FindingCode::BundleMySqlInstaller,
+      FindingCode::BundleMySqlPathTooLong},
+     &kMySqlLogDialect, {"MYSQL", nullptr}, false, &Bundle::mySqlDir, MySqlServiceNameIn, ExpectedMySqlDirectoryIn,
+     ReadMySqlConfiguration},
+};
+
+}  // namespace
+
+const ServerTraits& TraitsOf(Server server) { return kTraits[static_cast<size_t>(server)]; }
 
 Text ServerTraits::ServiceTitle(const Text& serviceName) const {
   return ConcatText(title, "服务（", serviceName, "）");

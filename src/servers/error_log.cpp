@@ -4,16 +4,12 @@
 
 namespace {
 
-bool Contains(std::string_view line, std::string_view phrase) { return FindInLogLine(line, phrase) != Text::npos; }
-
 // Whether a character begins at `at`, not the second byte of a double-byte one.
 bool BeginsCharacter(std::string_view text, size_t at) {
   size_t i = 0;
   while (i < at) i += CharWidth(text, i);
   return i == at;
 }
-
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // Where the UTF-16LE units of the bytes begin (0, or 1 for a tail cut
 // between the two bytes of a unit), when the bytes look like UTF-16LE
@@ -113,14 +109,6 @@ bool IsBlank(std::string_view line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-// "Shutdown complete" but not InnoDB's "Shutdown completed; log sequence
-// number ...", which comes before the server's own.
-bool SaysShutdownComplete(std::string_view line) {
-  constexpr std::string_view kPhrase = "Shutdown complete";
-  const size_t at = FindInLogLine(line, kPhrase);
-  return at != Text::npos && (at + kPhrase.size() == line.size() || line[at + kPhrase.size()] != 'd');
-}
-
 }  // namespace
 
 LogTail LogTailOf(std::string_view bytes, uint64_t fileSize, bool cut) {
@@ -132,20 +120,6 @@ LogTail LogTailOf(std::string_view bytes, uint64_t fileSize, bool cut) {
   return tail;
 }
 
-bool EndsServerRun(std::string_view line, ServerKind kind) {
-  if (kind == ServerKind::MySql) return SaysShutdownComplete(line);
-  return Contains(line, "All worker threads have exited") ||
-         (Contains(line, "Parent: Child process") && Contains(line, "exited successfully")) ||
-         Contains(line, "Forcing termination of child process") || Contains(line, "Apache server shutdown initiated");
-}
-
-bool BeginsServerRun(std::string_view line, ServerKind kind) {
-  if (kind == ServerKind::Apache) return Contains(line, "configured -- resuming normal operations");
-  if (Contains(line, "starting as process") || Contains(line, "[MY-010116]")) return true;
-  const size_t version = FindInLogLine(line, "(mysqld ");
-  return version != Text::npos && FindInLogLine(line, ") starting", version) != Text::npos;
-}
-
 size_t FindInLogLine(std::string_view line, std::string_view phrase, size_t from) {
   for (size_t at = line.find(phrase, from); at != std::string_view::npos; at = line.find(phrase, at + 1)) {
     if (BeginsCharacter(line, at)) return at;
@@ -153,14 +127,10 @@ size_t FindInLogLine(std::string_view line, std::string_view phrase, size_t from
   return Text::npos;
 }
 
-std::optional<LogTime> LineTime(std::string_view line, ServerKind kind) {
-  return kind == ServerKind::Apache ? ApacheLineTime(line) : MySqlLineTime(line);
-}
-
-std::optional<std::vector<Text>> LinesSince(const std::vector<Text>& lines, ServerKind kind, const LogTime& since) {
+std::optional<std::vector<Text>> LinesSince(const std::vector<Text>& lines, const LogDialect& dialect, const LogTime& since) {
   std::vector<std::optional<LogTime>> stamps;
   stamps.reserve(lines.size());
-  for (const Text& line : lines) stamps.push_back(LineTime(line, kind));
+  for (const Text& line : lines) stamps.push_back(dialect.lineTime(line));
   if (std::none_of(stamps.begin(), stamps.end(), [](const auto& stamp) { return stamp.has_value(); })) {
     return std::nullopt;
   }
@@ -186,17 +156,17 @@ std::optional<std::vector<Text>> LinesSince(const std::vector<Text>& lines, Serv
     } else {
       before = groupIsBefore.value_or(true);
     }
-    if (EndsServerRun(lines[i], kind)) afterRunEnd = true;
+    if (dialect.endsRun(lines[i])) afterRunEnd = true;
     if (before) first = i + 1;
   }
   return std::vector<Text>(lines.begin() + static_cast<ptrdiff_t>(first), lines.end());
 }
 
-std::vector<Text> LinesOfLastRun(const std::vector<Text>& lines, ServerKind kind, size_t maxLines) {
+std::vector<Text> LinesOfLastRun(const std::vector<Text>& lines, const LogDialect& dialect, size_t maxLines) {
   size_t first = 0;
   bool laterRunSeen = false;
   for (size_t i = lines.size(); i-- > 0;) {
-    const bool ends = EndsServerRun(lines[i], kind);
+    const bool ends = dialect.endsRun(lines[i]);
     if (ends && laterRunSeen) {
       first = i + 1;
       while (first < lines.size() && IsBlank(lines[first])) ++first;  // "Shutdown complete\n\n"
@@ -205,7 +175,7 @@ std::vector<Text> LinesOfLastRun(const std::vector<Text>& lines, ServerKind kind
     if (!ends && !IsBlank(lines[i])) laterRunSeen = true;
   }
   for (size_t i = lines.size(); i-- > first;) {
-    if (BeginsServerRun(lines[i], kind)) {
+    if (dialect.beginsRun(lines[i])) {
       first = i;
       break;
     }

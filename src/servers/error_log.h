@@ -18,10 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "servers/log_times.h"
+#include "servers/log_dialect.h"
 #include "support/text.h"
-
-enum class ServerKind { Apache, MySql };
 
 struct LogTail {
   bool found = false;  // the file exists and could be read
@@ -55,7 +53,8 @@ LogTail LogTailOf(std::string_view bytes, uint64_t fileSize, bool cut);
 // stamped line (or to the end of the log), as Apache writes its startup
 // failures without a stamp. Lines before the first stamp are never given
 // (their time is unknown). Nothing when no line has a stamp.
-std::optional<std::vector<Text>> LinesSince(const std::vector<Text>& lines, ServerKind kind, const LogTime& since);
+std::optional<std::vector<Text>> LinesSince(const std::vector<Text>& lines, const LogDialect& dialect,
+                                                  const LogTime& since);
 
 // The lines of the last run, for a log without usable stamps: they begin
 // after the last line that ends a run and is followed by a line of another
@@ -72,16 +71,9 @@ std::optional<std::vector<Text>> LinesSince(const std::vector<Text>& lines, Serv
 //   Beginnings: Apache "AH00455: ... configured -- resuming normal
 //   operations"; MySQL "... starting as process ...", "(mysqld 5.x.y)
 //   starting", 8.0's "[MY-010116]".
-std::vector<Text> LinesOfLastRun(const std::vector<Text>& lines, ServerKind kind, size_t maxLines);
-
-// Whether the line ends, or begins, a run of the server (the markers above).
-bool EndsServerRun(std::string_view line, ServerKind kind);
-bool BeginsServerRun(std::string_view line, ServerKind kind);
+std::vector<Text> LinesOfLastRun(const std::vector<Text>& lines, const LogDialect& dialect, size_t maxLines);
 
 // FindText(line, phrase, from): the first match at or after `from` that
 // begins a character, or Text::npos; found by the standard search first,
 // which passes much faster over the many lines that hold no match.
 size_t FindInLogLine(std::string_view line, std::string_view phrase, size_t from = 0);
-
-// The line's time stamp in the server's formats (log_times.h).
-std::optional<LogTime> LineTime(std::string_view line, ServerKind kind);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "servers/error_log.h"
+#include "servers/log_dialect.h"
 #include "support/text.h"
 
 enum class LogCause {
@@ -62,4 +62,4 @@ constexpr size_t kMaxOtherErrorFindings = 3;
 // was found. Informational lines ([Note], [System], [notice], [info]) are
 // not read. A syntax error and a module that cannot be loaded on one line
 // give both causes.
-std::vector<LogFinding> RecogniseLog(const std::vector<Text>& lines, ServerKind kind);
+std::vector<LogFinding> RecogniseLog(const std::vector<Text>& lines, const LogDialect& dialect);

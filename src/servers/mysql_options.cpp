@@ -42,8 +42,6 @@ std::string_view TrimmedEnd(std::string_view s) {
 
 std::string_view Trimmed(std::string_view s) { return TrimmedEnd(TrimmedStart(s)); }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 // The words of a command line as the startup code of a Windows program
 // splits them: blanks separate words outside double quotes, the quotes
 // themselves are dropped, 2n backslashes before a quote stand for n

@@ -60,6 +60,11 @@ class TextSet {
 // while `from` lies inside the text. Ignoring case folds ASCII letters only.
 size_t FindText(std::string_view text, std::string_view needle, size_t from = 0, bool ignoreCase = false);
 
+// Whether `text` begins with `prefix`, byte for byte.
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
 // Every occurrence of `find` replaced, scanning left to right.
 Text ReplaceText(std::string_view text, std::string_view find, std::string_view replacement);
 

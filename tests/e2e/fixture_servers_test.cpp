@@ -196,24 +196,24 @@ TEST_P(FixtureServerDefaults, StartOnTheirPortsAndLogAsTheRealServers) {
   // the real servers stamp them and without an error.
   const std::vector<std::string> apache = bundle_.ApacheErrorLogLines();
   ASSERT_EQ(apache.size(), 5u) << Shown(apache);
-  EXPECT_TRUE(BeginsServerRun(apache.front(), ServerKind::Apache)) << Shown(apache);
+  EXPECT_TRUE(kApacheLogDialect.beginsRun(apache.front())) << Shown(apache);
   EXPECT_NE(apache[1].find("AH00354: Child: Starting 64 worker threads."), std::string::npos) << Shown(apache);
-  EXPECT_TRUE(EndsServerRun(apache.back(), ServerKind::Apache)) << Shown(apache);
+  EXPECT_TRUE(kApacheLogDialect.endsRun(apache.back())) << Shown(apache);
   for (const std::string& line : apache) EXPECT_TRUE(ApacheLineTime(line)) << line;
-  EXPECT_EQ(LinesOfLastRun(apache, ServerKind::Apache, kLastRunLines), apache);
-  EXPECT_TRUE(RecogniseLog(apache, ServerKind::Apache).empty()) << Shown(apache);
+  EXPECT_EQ(LinesOfLastRun(apache, kApacheLogDialect, kLastRunLines), apache);
+  EXPECT_TRUE(RecogniseLog(apache, kApacheLogDialect).empty()) << Shown(apache);
 
   const std::vector<std::string> mySql = bundle_.MySqlErrorLogLines();
   const std::vector<std::string> messages = MySqlMessages(mySql);
   ASSERT_GE(mySql.size(), 5u) << Shown(mySql);
-  EXPECT_TRUE(BeginsServerRun(mySql.front(), ServerKind::MySql)) << Shown(mySql);
+  EXPECT_TRUE(kMySqlLogDialect.beginsRun(mySql.front())) << Shown(mySql);
   EXPECT_EQ(messages.front().rfind("[Note] " + bundle_.Mysqld() + " (mysqld 5.7.26) starting as process ", 0), 0u)
       << Shown(mySql);
   EXPECT_NE(std::find(messages.begin(), messages.end(), "[Note] " + bundle_.Mysqld() + ": ready for connections."),
             messages.end())
       << Shown(mySql);
   EXPECT_EQ(messages[messages.size() - 2], "[Note] " + bundle_.Mysqld() + ": Shutdown complete") << Shown(mySql);
-  EXPECT_TRUE(RecogniseLog(mySql, ServerKind::MySql).empty()) << Shown(mySql);
+  EXPECT_TRUE(RecogniseLog(mySql, kMySqlLogDialect).empty()) << Shown(mySql);
 }
 
 std::string GenerationName(const ::testing::TestParamInfo<GenerationCase>& info) { return info.param.name; }
@@ -374,9 +374,9 @@ TEST_F(FixtureServer, ApacheListensOnEveryPortAndLogsOneItCannotBind) {
   };
   ASSERT_GE(log.size(), expectedTail.size());
   EXPECT_EQ(std::vector<std::string>(log.end() - expectedTail.size(), log.end()), expectedTail) << Shown(log);
-  const std::vector<Text> lastRun = LinesOfLastRun(log, ServerKind::Apache, kLastRunLines);
+  const std::vector<Text> lastRun = LinesOfLastRun(log, kApacheLogDialect, kLastRunLines);
   EXPECT_EQ(lastRun, expectedTail) << Shown(log);
-  const std::vector<LogFinding> findings = RecogniseLog(lastRun, ServerKind::Apache);
+  const std::vector<LogFinding> findings = RecogniseLog(lastRun, kApacheLogDialect);
   ASSERT_FALSE(findings.empty()) << Shown(lastRun);
   EXPECT_EQ(findings[0].cause, LogCause::PortInUse);
   EXPECT_EQ(findings[0].port, 8080);
@@ -435,14 +435,14 @@ TEST_P(FixtureServerMySqlStop, LoggedAndTheStartFails) {
   const std::vector<std::string> log = bundle_.MySqlErrorLogLines();
   const std::vector<std::string> messages = MySqlMessages(log);
   ASSERT_GE(messages.size(), expected.size() + 2) << Shown(log);
-  EXPECT_TRUE(BeginsServerRun(log.front(), ServerKind::MySql)) << Shown(log);
+  EXPECT_TRUE(kMySqlLogDialect.beginsRun(log.front())) << Shown(log);
   expected.push_back("[ERROR] Aborting");
   EXPECT_EQ(std::vector<std::string>(messages.begin() + 1, messages.begin() + 1 + expected.size()), expected)
       << Shown(log);
   EXPECT_EQ(messages[messages.size() - 2], "[Note] " + bundle_.Mysqld() + ": Shutdown complete") << Shown(log);
 
-  const std::vector<LogFinding> findings = RecogniseLog(LinesOfLastRun(log, ServerKind::MySql, kLastRunLines),
-                                                        ServerKind::MySql);
+  const std::vector<LogFinding> findings = RecogniseLog(LinesOfLastRun(log, kMySqlLogDialect, kLastRunLines),
+                                                        kMySqlLogDialect);
   ASSERT_FALSE(findings.empty()) << Shown(log);
   EXPECT_EQ(findings[0].cause, GetParam().cause) << Shown(log);
   if (GetParam().cause == LogCause::PortInUse) {

@@ -40,7 +40,7 @@ bool IsLineOf(const Text& line, const std::vector<Text>& lines) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-void CheckFindings(const std::vector<Text>& lines, ServerKind kind) {
+void CheckFindings(const std::vector<Text>& lines, const LogDialect& kind) {
   const std::vector<LogFinding> findings = RecogniseLog(lines, kind);
   size_t others = 0;
   for (size_t i = 0; i < findings.size(); ++i) {
@@ -83,9 +83,9 @@ void FuzzErrorLog(const uint8_t* data, size_t size) {
     anyStamp[1] = anyStamp[1] || mySqlTime;
   }
 
-  for (ServerKind kind : {ServerKind::Apache, ServerKind::MySql}) {
+  for (const LogDialect& kind : {kApacheLogDialect, kMySqlLogDialect}) {
     const auto sinceLines = LinesSince(tail.lines, kind, since);
-    FUZZ_CHECK(sinceLines.has_value() == anyStamp[kind == ServerKind::Apache ? 0 : 1]);
+    FUZZ_CHECK(sinceLines.has_value() == anyStamp[kind == kApacheLogDialect ? 0 : 1]);
     if (sinceLines) FUZZ_CHECK(IsSuffixOf(*sinceLines, tail.lines));
     const std::vector<Text> lastRun = LinesOfLastRun(tail.lines, kind, maxLines);
     FUZZ_CHECK(lastRun.size() <= maxLines && IsSuffixOf(lastRun, tail.lines));

@@ -17,6 +17,7 @@
 #include "svcctl/scm.h"
 #include "svcctl/service_controller.h"
 #include "fake_servers.h"
+#include "finding_names.h"
 #include "simulated_machine.h"
 
 namespace {
@@ -61,7 +62,7 @@ struct DiagnosisCase {
   Part part;
   const char* code;
   Severity severity;
-  std::vector<Evidence> evidence;  // pieces that must be there
+  std::vector<NamedEvidence> evidence;  // pieces that must be there
 };
 
 BundleChoice Detected() { return BundleChoice(); }
@@ -184,10 +185,10 @@ const std::vector<DiagnosisCase>& Cases() {
 
 Findings DiagnosePart(Part part, const Bundle& bundle) {
   switch (part) {
-    case Part::Rights: return DiagnoseRights();
-    case Part::Bundle: return DiagnoseBundle(bundle);
-    case Part::Apache: return DiagnoseServer(bundle, Server::Apache);
-    case Part::MySql: return DiagnoseServer(bundle, Server::MySql);
+    case Part::Rights: return DiagnoseRights(WindowFront());
+    case Part::Bundle: return DiagnoseBundle(bundle, WindowFront());
+    case Part::Apache: return DiagnoseServer(bundle, Server::Apache, WindowFront());
+    case Part::MySql: return DiagnoseServer(bundle, Server::MySql, WindowFront());
   }
   return {};
 }
@@ -199,15 +200,12 @@ TEST_P(Diagnosis, NamesTheCauseWithItsEvidence) {
   c.stage();
   const Bundle bundle = DescribeBundle(c.choice());
   const Findings findings = DiagnosePart(c.part, bundle);
-  const Finding* found = nullptr;
-  for (const Finding& finding : findings) {
-    if (CompareText(finding.code, c.code) == 0) found = &finding;
-  }
+  const Finding* found = FindingNamed(findings, c.code);
   ASSERT_NE(found, nullptr) << "no finding " << c.code << " among:\n" << sim::GbkToUtf8(FindingLines(findings, true));
   EXPECT_EQ(found->severity, c.severity) << sim::GbkToUtf8(found->message);
   EXPECT_FALSE(found->message.empty());
-  for (const Evidence& expected : c.evidence) {
-    EXPECT_EQ(found->EvidenceOf(expected.key), expected.value) << expected.key;
+  for (const NamedEvidence& expected : c.evidence) {
+    EXPECT_EQ(found->EvidenceOf(EvidenceKeyNamed(expected.key)), expected.value) << expected.key;
   }
   EXPECT_EQ(sim::OpenHandleCount(), 0) << "the diagnosis closes what it opens";
 }
@@ -225,40 +223,45 @@ TEST_F(SimulatedMachine, ADirectoryLeftFromAnEarlierRootIsAWarning) {
   Bundle bundle = DescribeBundle();
   bundle.root = "E:\\empty";
   bundle.origin = RootOrigin::Chosen;
-  const Findings findings = DiagnoseBundle(bundle);
-  const Finding* elsewhere = nullptr;
-  for (const Finding& finding : findings) {
-    if (CompareText(finding.code, "bundle-apache-elsewhere") == 0) elsewhere = &finding;
-  }
+  const Findings findings = DiagnoseBundle(bundle, WindowFront());
+  const Finding* elsewhere = FindingNamed(findings, "bundle-apache-elsewhere");
   ASSERT_NE(elsewhere, nullptr) << sim::GbkToUtf8(FindingLines(findings, true));
   EXPECT_EQ(elsewhere->severity, Severity::Warning);
-  EXPECT_EQ(elsewhere->EvidenceOf("path"), kApacheDir);
-  EXPECT_EQ(elsewhere->EvidenceOf("root"), "E:\\empty");
+  EXPECT_EQ(elsewhere->EvidenceOf(EvidenceKey::Path), kApacheDir);
+  EXPECT_EQ(elsewhere->EvidenceOf(EvidenceKey::Root), "E:\\empty");
 }
 
 // The advice names what the front that shows it offers: the window's
 // buttons only while they can be clicked, else the console's commands.
+FrontState UninstallDisabled() {
+  FrontState front = WindowFront();
+  front.uninstallEnabled = false;
+  return front;
+}
+
 struct AdviceCase {
   const char* name;
-  FrontState front;
+  FrontState (*front)();
   const char* code;
   Part part;
   const char* says;      // the advice, within the message
   const char* saysNot;   // what it must not offer
 };
 
+FrontState Console() { return ConsoleFront(); }
+
 const AdviceCase kAdviceCases[] = {
-    {"NoRootInTheWindow", FrontState(), "bundle-no-root", Part::Bundle, "请用“浏览”选择", "--root"},
-    {"NoRootOnTheConsole", FrontState::Console(), "bundle-no-root", Part::Bundle, "请用 --root 指定", "浏览"},
-    {"ForeignServiceWhileUninstallWorks", FrontState(), "service-foreign-program", Part::Apache,
+    {"NoRootInTheWindow", WindowFront, "bundle-no-root", Part::Bundle, "请用“浏览”选择", "--root"},
+    {"NoRootOnTheConsole", Console, "bundle-no-root", Part::Bundle, "请用 --root 指定", "浏览"},
+    {"ForeignServiceWhileUninstallWorks", WindowFront, "service-foreign-program", Part::Apache,
      "请先点“卸载”，再点“自启”", "vemtra-ctl"},
-    {"ForeignServiceWhileUninstallIsDisabled", FrontState{Front::Window, true, false, true, true},
+    {"ForeignServiceWhileUninstallIsDisabled", UninstallDisabled,
      "service-foreign-program", Part::Apache, "vemtra-ctl remove --yes", "请先点“卸载”"},
-    {"ForeignServiceOnTheConsole", FrontState::Console(), "service-foreign-program", Part::Apache,
+    {"ForeignServiceOnTheConsole", Console, "service-foreign-program", Part::Apache,
      "“vemtra-ctl remove --yes”卸载它，再运行“vemtra-ctl autostart”", "点“"},
-    {"NotRegisteredOnTheConsole", FrontState::Console(), "service-not-registered", Part::MySql,
+    {"NotRegisteredOnTheConsole", Console, "service-not-registered", Part::MySql,
      "运行“vemtra-ctl autostart”", "点“"},
-    {"NoRightsOnTheConsole", FrontState::Console(), "rights-no-admin", Part::Rights, "以管理员身份运行的命令提示符", "右键"},
+    {"NoRightsOnTheConsole", Console, "rights-no-admin", Part::Rights, "以管理员身份运行的命令提示符", "右键"},
 };
 
 class AdvicePerFront : public SimulatedMachine, public ::testing::WithParamInterface<AdviceCase> {};
@@ -269,17 +272,15 @@ TEST_P(AdvicePerFront, NamesAWayThatExists) {
   if (CompareText(c.code, "rights-no-admin") == 0) sim::SetRights(sim::Rights::None);
   if (CompareText(c.code, "service-foreign-program") == 0) Register("Apache2.4", "\"" + kOtherHttpd + "\"", kOtherHttpd);
   const Bundle bundle = DescribeBundle();
+  const FrontState front = c.front();
   Findings findings;
   switch (c.part) {
-    case Part::Rights: findings = DiagnoseRights(c.front); break;
-    case Part::Bundle: findings = DiagnoseBundle(bundle, c.front); break;
-    case Part::Apache: findings = DiagnoseServer(bundle, Server::Apache, c.front); break;
-    case Part::MySql: findings = DiagnoseServer(bundle, Server::MySql, c.front); break;
+    case Part::Rights: findings = DiagnoseRights(front); break;
+    case Part::Bundle: findings = DiagnoseBundle(bundle, front); break;
+    case Part::Apache: findings = DiagnoseServer(bundle, Server::Apache, front); break;
+    case Part::MySql: findings = DiagnoseServer(bundle, Server::MySql, front); break;
   }
-  const Finding* found = nullptr;
-  for (const Finding& finding : findings) {
-    if (CompareText(finding.code, c.code) == 0) found = &finding;
-  }
+  const Finding* found = FindingNamed(findings, c.code);
   ASSERT_NE(found, nullptr) << sim::GbkToUtf8(FindingLines(findings, true));
   EXPECT_NE(found->message.find(c.says), Text::npos) << sim::GbkToUtf8(found->message);
   EXPECT_EQ(found->message.find(c.saysNot), Text::npos) << sim::GbkToUtf8(found->message);

@@ -250,22 +250,22 @@ LogTime Local(int year, int month, int day, int hour, int minute, int second) {
 
 TEST(LinesSince, OnlyTheLinesOfTheLastStart) {
   const Lines lastApacheRun = Slice(kApacheRuns, 11, kApacheRuns.size());
-  EXPECT_EQ(LinesSince(kApacheRuns, ServerKind::Apache, Local(2026, 12, 13, 4, 32, 0)), lastApacheRun);
+  EXPECT_EQ(LinesSince(kApacheRuns, kApacheLogDialect, Local(2026, 12, 13, 4, 32, 0)), lastApacheRun);
   // Unstamped lines after a run's end go with the next stamped line.
   Lines withLaterStart = kApacheRuns;
   withLaterStart.push_back(
       "[Sun Dec 13 05:00:00.000001 2026] [mpm_winnt:notice] [pid 130:tid 230] AH00455: Apache/2.4.39 (Win64) "
       "configured -- resuming normal operations");
-  EXPECT_EQ(LinesSince(withLaterStart, ServerKind::Apache, Local(2026, 12, 13, 4, 59, 0)),
+  EXPECT_EQ(LinesSince(withLaterStart, kApacheLogDialect, Local(2026, 12, 13, 4, 59, 0)),
             Slice(withLaterStart, 11, withLaterStart.size()));
-  EXPECT_EQ(LinesSince(withLaterStart, ServerKind::Apache, Local(2026, 12, 13, 5, 0, 1)), Lines{});
+  EXPECT_EQ(LinesSince(withLaterStart, kApacheLogDialect, Local(2026, 12, 13, 5, 0, 1)), Lines{});
 
   const Lines lastMySqlRun = Slice(kMySql55Runs, 16, kMySql55Runs.size());
-  EXPECT_EQ(LinesSince(kMySql55Runs, ServerKind::MySql, Local(2013, 2, 27, 8, 15, 0)), lastMySqlRun);
+  EXPECT_EQ(LinesSince(kMySql55Runs, kMySqlLogDialect, Local(2013, 2, 27, 8, 15, 0)), lastMySqlRun);
   // A line without a stamp goes with the stamped line before it.
-  EXPECT_EQ(LinesSince(kMySql55Runs, ServerKind::MySql, Local(2013, 2, 26, 9, 0, 2)), Slice(kMySql55Runs, 10, 24));
+  EXPECT_EQ(LinesSince(kMySql55Runs, kMySqlLogDialect, Local(2013, 2, 26, 9, 0, 2)), Slice(kMySql55Runs, 10, 24));
   // Since a moment after the last line: nothing was written.
-  EXPECT_EQ(LinesSince(kMySql55Runs, ServerKind::MySql, Local(2013, 2, 28, 0, 0, 0)), Lines{});
+  EXPECT_EQ(LinesSince(kMySql55Runs, kMySqlLogDialect, Local(2013, 2, 28, 0, 0, 0)), Lines{});
 }
 
 TEST(LinesSince, LogsInUtcLinesBeforeTheFirstStampAndLogsWithoutStamps) {
@@ -277,28 +277,28 @@ TEST(LinesSince, LogsInUtcLinesBeforeTheFirstStampAndLogsWithoutStamps) {
   };
   // Since 12:32:08 in China: the lines from 04:32:08 UTC.
   const LogTime since{2026, 12, 13, 12, 32, 8, 0, 8 * 60};
-  EXPECT_EQ(LinesSince(utcLog, ServerKind::MySql, since), Slice(utcLog, 2, 4));
+  EXPECT_EQ(LinesSince(utcLog, kMySqlLogDialect, since), Slice(utcLog, 2, 4));
   // The line before the first stamp is never given.
-  EXPECT_EQ(LinesSince(utcLog, ServerKind::MySql, Local(2000, 1, 1, 0, 0, 0)), Slice(utcLog, 1, 4));
+  EXPECT_EQ(LinesSince(utcLog, kMySqlLogDialect, Local(2000, 1, 1, 0, 0, 0)), Slice(utcLog, 1, 4));
 
   EXPECT_EQ(LinesSince({"InnoDB: Operating system error number 2 in a file operation.", "no stamp"},
-                       ServerKind::MySql, since),
+                       kMySqlLogDialect, since),
             std::nullopt);
-  EXPECT_EQ(LinesSince({}, ServerKind::Apache, since), std::nullopt);
+  EXPECT_EQ(LinesSince({}, kApacheLogDialect, since), std::nullopt);
   // Apache's stamps are not MySQL's.
-  EXPECT_EQ(LinesSince(kApacheRuns, ServerKind::MySql, since), std::nullopt);
+  EXPECT_EQ(LinesSince(kApacheRuns, kMySqlLogDialect, since), std::nullopt);
 }
 
 TEST(LinesOfLastRun, AfterTheLastRunsEndOrFromTheLastStart) {
-  EXPECT_EQ(LinesOfLastRun(kApacheRuns, ServerKind::Apache, 100), Slice(kApacheRuns, 11, kApacheRuns.size()));
+  EXPECT_EQ(LinesOfLastRun(kApacheRuns, kApacheLogDialect, 100), Slice(kApacheRuns, 11, kApacheRuns.size()));
   // The last run's own shutdown stays in it; the blank line after it does not end it.
-  EXPECT_EQ(LinesOfLastRun(kMySql55Runs, ServerKind::MySql, 100), Slice(kMySql55Runs, 16, kMySql55Runs.size()));
-  EXPECT_EQ(LinesOfLastRun(kMySql55Runs, ServerKind::MySql, 3), Slice(kMySql55Runs, 21, kMySql55Runs.size()));
-  EXPECT_EQ(LinesOfLastRun(kMySql55Runs, ServerKind::MySql, 0), Lines{});
+  EXPECT_EQ(LinesOfLastRun(kMySql55Runs, kMySqlLogDialect, 100), Slice(kMySql55Runs, 16, kMySql55Runs.size()));
+  EXPECT_EQ(LinesOfLastRun(kMySql55Runs, kMySqlLogDialect, 3), Slice(kMySql55Runs, 21, kMySql55Runs.size()));
+  EXPECT_EQ(LinesOfLastRun(kMySql55Runs, kMySqlLogDialect, 0), Lines{});
 
   // Apache: a run that was stopped, then one started and still running.
   const Lines apacheRunning = Slice(kApacheRuns, 0, 8);
-  EXPECT_EQ(LinesOfLastRun(apacheRunning, ServerKind::Apache, 100), Slice(kApacheRuns, 6, 8));
+  EXPECT_EQ(LinesOfLastRun(apacheRunning, kApacheLogDialect, 100), Slice(kApacheRuns, 6, 8));
 
   // MySQL 8.0: a run that crashed (no shutdown), then a start that fails.
   const Lines mySql80 = {
@@ -314,40 +314,40 @@ TEST(LinesOfLastRun, AfterTheLastRunsEndOrFromTheLastStart) {
       "2026-12-13T04:32:08.000004Z 0 [System] [MY-010910] [Server] C:\\vemtra\\mysql\\bin\\mysqld.exe: Shutdown "
       "complete (mysqld 8.0.20)  MySQL Community Server - GPL.",
   };
-  EXPECT_EQ(LinesOfLastRun(mySql80, ServerKind::MySql, 100), Slice(mySql80, 2, 6));
+  EXPECT_EQ(LinesOfLastRun(mySql80, kMySqlLogDialect, 100), Slice(mySql80, 2, 6));
 
   // No marker at all: the last lines.
   const Lines noMarkers = {"a", "b", "c", "d"};
-  EXPECT_EQ(LinesOfLastRun(noMarkers, ServerKind::MySql, 2), Slice(noMarkers, 2, 4));
-  EXPECT_EQ(LinesOfLastRun(noMarkers, ServerKind::Apache, 10), noMarkers);
+  EXPECT_EQ(LinesOfLastRun(noMarkers, kMySqlLogDialect, 2), Slice(noMarkers, 2, 4));
+  EXPECT_EQ(LinesOfLastRun(noMarkers, kApacheLogDialect, 10), noMarkers);
 }
 
 TEST(RunMarkers, EndsAndBeginningsOfEachVersion) {
   struct MarkerCase {
-    ServerKind kind;
+    const LogDialect* dialect;
     const char* line;
     bool ends, begins;
   };
   const MarkerCase cases[] = {
-      {ServerKind::Apache, "[Sun Dec 13 04:30:01.000001 2026] [mpm_winnt:notice] [pid 1:tid 2] AH00364: Child: All "
+      {&kApacheLogDialect, "[Sun Dec 13 04:30:01.000001 2026] [mpm_winnt:notice] [pid 1:tid 2] AH00364: Child: All "
                            "worker threads have exited.", true, false},
-      {ServerKind::Apache, "[Sun Dec 13 04:30:01 2026] [notice] Parent: Child process exited successfully.", true, false},
-      {ServerKind::Apache, "[Sun Dec 13 04:30:01.1 2026] [mpm_winnt:notice] [pid 1:tid 2] AH00431: Parent: Forcing "
+      {&kApacheLogDialect, "[Sun Dec 13 04:30:01 2026] [notice] Parent: Child process exited successfully.", true, false},
+      {&kApacheLogDialect, "[Sun Dec 13 04:30:01.1 2026] [mpm_winnt:notice] [pid 1:tid 2] AH00431: Parent: Forcing "
                            "termination of child process 3", true, false},
-      {ServerKind::Apache, "[Sun Dec 13 04:30:01.1 2026] [mpm_winnt:notice] [pid 1:tid 2] AH00418: Parent: Created "
+      {&kApacheLogDialect, "[Sun Dec 13 04:30:01.1 2026] [mpm_winnt:notice] [pid 1:tid 2] AH00418: Parent: Created "
                            "child process 3", false, false},
-      {ServerKind::Apache, "[Sun Dec 13 04:30:01 2026] [notice] Apache/2.2.25 (Win32) configured -- resuming normal "
+      {&kApacheLogDialect, "[Sun Dec 13 04:30:01 2026] [notice] Apache/2.2.25 (Win32) configured -- resuming normal "
                            "operations", false, true},
-      {ServerKind::MySql, "061213 14:32:08 [Note] C:\\mysql\\bin\\mysqld-nt: Shutdown complete", true, false},
-      {ServerKind::MySql, "161213 14:32:08  InnoDB: Shutdown completed; log sequence number 0 43655", false, false},
-      {ServerKind::MySql, "2013-05-15 13:44:29 7552 [Note] C:\\mysql\\bin\\mysqld.exe (mysqld 5.6.12) starting as "
+      {&kMySqlLogDialect, "061213 14:32:08 [Note] C:\\mysql\\bin\\mysqld-nt: Shutdown complete", true, false},
+      {&kMySqlLogDialect, "161213 14:32:08  InnoDB: Shutdown completed; log sequence number 0 43655", false, false},
+      {&kMySqlLogDialect, "2013-05-15 13:44:29 7552 [Note] C:\\mysql\\bin\\mysqld.exe (mysqld 5.6.12) starting as "
                           "process 7552 ...", false, true},
-      {ServerKind::MySql, "161213  4:32:08 [Note] mysqld (mysqld 5.5.62) starting", false, true},
-      {ServerKind::MySql, "161213  4:32:08 [Note] mysqld: ready for connections.", false, false},
+      {&kMySqlLogDialect, "161213  4:32:08 [Note] mysqld (mysqld 5.5.62) starting", false, true},
+      {&kMySqlLogDialect, "161213  4:32:08 [Note] mysqld: ready for connections.", false, false},
   };
   for (const MarkerCase& c : cases) {
-    EXPECT_EQ(EndsServerRun(c.line, c.kind), c.ends) << c.line;
-    EXPECT_EQ(BeginsServerRun(c.line, c.kind), c.begins) << c.line;
+    EXPECT_EQ(c.dialect->endsRun(c.line), c.ends) << c.line;
+    EXPECT_EQ(c.dialect->beginsRun(c.line), c.begins) << c.line;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <ostream>
 
+#include "servers/error_log.h"
 #include "servers/log_causes.h"
 
 void PrintTo(const LogFinding& f, std::ostream* os) {
@@ -29,7 +30,7 @@ struct CauseCase {
   Findings expected;
 };
 
-void ExpectFindings(ServerKind kind, const std::vector<CauseCase>& cases) {
+void ExpectFindings(const LogDialect& kind, const std::vector<CauseCase>& cases) {
   for (const CauseCase& c : cases) EXPECT_EQ(RecogniseLog(c.lines, kind), c.expected) << c.name;
 }
 
@@ -62,7 +63,7 @@ const Text kSslLibraryError =
 
 TEST(RecogniseLog, ApacheCauses) {
   ExpectFindings(
-      ServerKind::Apache,
+      kApacheLogDialect,
       {
           {"2.4: port in use on IPv6 and IPv4; the consequences add nothing",
            {kApacheBindV6, kApacheBindV4, kNoListeningSockets, kUnableToOpenLogs},
@@ -173,7 +174,7 @@ const Text kMySql80Aborting = "2026-12-13T04:32:08.123458Z 0 [ERROR] [MY-010119]
 
 TEST(RecogniseLog, MySqlServerCauses) {
   ExpectFindings(
-      ServerKind::MySql,
+      kMySqlLogDialect,
       {
           {"5.0: unknown variable",
            {"061213 14:32:08 [ERROR] C:\\vemtra\\mysql\\bin\\mysqld-nt.exe: unknown variable "
@@ -311,7 +312,7 @@ TEST(RecogniseLog, InnoDbCauses) {
       "2017-08-13 02:30:51 2951 [ERROR] InnoDB: Unable to lock .\\ibdata1, error: 33",
   };
   ExpectFindings(
-      ServerKind::MySql,
+      kMySqlLogDialect,
       {
           {"5.1: a folder missing; the rest of the message explained",
            innoDb51Missing,
@@ -347,7 +348,7 @@ TEST(RecogniseLog, InnoDbCauses) {
 
 TEST(RecogniseLog, MySqlErrorsNoCauseExplains) {
   ExpectFindings(
-      ServerKind::MySql,
+      kMySqlLogDialect,
       {
           {"informational lines are not read",
            {"2017-08-13 02:30:50 2951 [Note] InnoDB: Check that you do not already have another mysqld process using "
@@ -408,15 +409,15 @@ TEST(RecogniseLog, MostDecisiveFirstAndOnlyTheLastRunCounts) {
                           .fileLine = 52};
   const LogFinding port{.cause = LogCause::PortInUse, .line = kApacheBindV4, .address = "0.0.0.0", .port = 80,
                         .osError = 10048};
-  EXPECT_EQ(RecogniseLog(log, ServerKind::Apache), (Findings{port, syntax}));
+  EXPECT_EQ(RecogniseLog(log, kApacheLogDialect), (Findings{port, syntax}));
 
-  EXPECT_EQ(RecogniseLog(LinesOfLastRun(log, ServerKind::Apache, 200), ServerKind::Apache), Findings{syntax});
-  const auto since = LinesSince(log, ServerKind::Apache, LogTime{2026, 12, 13, 4, 31, 0, 0, std::nullopt});
+  EXPECT_EQ(RecogniseLog(LinesOfLastRun(log, kApacheLogDialect, 200), kApacheLogDialect), Findings{syntax});
+  const auto since = LinesSince(log, kApacheLogDialect, LogTime{2026, 12, 13, 4, 31, 0, 0, std::nullopt});
   ASSERT_TRUE(since.has_value());
-  EXPECT_EQ(RecogniseLog(*since, ServerKind::Apache), Findings{syntax});
+  EXPECT_EQ(RecogniseLog(*since, kApacheLogDialect), Findings{syntax});
 
   // The syntax error comes before the port error in the log; the port is more decisive.
-  EXPECT_EQ(RecogniseLog({log[5], log[6], kApacheBindV4}, ServerKind::Apache), (Findings{port, syntax}));
+  EXPECT_EQ(RecogniseLog({log[5], log[6], kApacheBindV4}, kApacheLogDialect), (Findings{port, syntax}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "diagnosis/diagnosis.h"
 #include "diagnosis/report.h"
 #include "fake_servers.h"
+#include "finding_names.h"
 #include "platform/sim/sim_machine.h"
 #include "simulated_machine.h"
 #include "support/files.h"
@@ -48,7 +49,7 @@ struct OwnWordCase {
   bool console;          // the front: the console program, else the window
   const char* code;
   Severity severity;
-  std::vector<Evidence> evidence;  // pieces that must be there
+  std::vector<NamedEvidence> evidence;  // pieces that must be there
   const char* says;      // within the message; may be empty
 };
 
@@ -242,18 +243,15 @@ TEST_P(OwnWord, NamesTheCauseWithItsEvidence) {
     choice.root = "C:\\" + Text(223, 'v');
   }
   const Bundle bundle = DescribeBundle(choice);
-  const FrontState front = c.console ? FrontState::Console(CheckApacheConfiguration) : FrontState();
+  const FrontState front = c.console ? ConsoleFront(CheckApacheConfiguration) : WindowFront();
   const Findings findings = c.part == Part::Bundle  ? DiagnoseBundle(bundle, front)
                             : c.part == Part::Apache ? DiagnoseServer(bundle, Server::Apache, front)
                                                      : DiagnoseServer(bundle, Server::MySql, front);
-  const Finding* found = nullptr;
-  for (const Finding& finding : findings) {
-    if (CompareText(finding.code, c.code) == 0) found = &finding;
-  }
+  const Finding* found = FindingNamed(findings, c.code);
   ASSERT_NE(found, nullptr) << "no finding " << c.code << " among:\n" << sim::GbkToUtf8(FindingLines(findings, true));
   EXPECT_EQ(found->severity, c.severity) << sim::GbkToUtf8(found->message);
-  for (const Evidence& expected : c.evidence) {
-    EXPECT_EQ(found->EvidenceOf(expected.key), expected.value) << expected.key;
+  for (const NamedEvidence& expected : c.evidence) {
+    EXPECT_EQ(found->EvidenceOf(EvidenceKeyNamed(expected.key)), expected.value) << expected.key;
   }
   EXPECT_NE(found->message.find(c.says), Text::npos) << sim::GbkToUtf8(found->message);
   EXPECT_EQ(sim::OpenHandleCount(), 0);
@@ -270,8 +268,8 @@ TEST_F(SimulatedMachine, TheWindowRunsNoCheckOfApache) {
   MakeBundleOfPrograms();
   ApacheRefusedToStart();
   sim::SetProgramOutput(kHttpd, 1, "AH00526: Syntax error\r\n");
-  const Findings findings = DiagnoseServer(DescribeBundle(), Server::Apache, FrontState());
-  for (const Finding& finding : findings) EXPECT_NE(CompareText(finding.code, "apache-check-failed"), 0);
+  const Findings findings = DiagnoseServer(DescribeBundle(), Server::Apache, WindowFront());
+  EXPECT_FALSE(Holds(findings, "apache-check-failed"));
   EXPECT_TRUE(sim::ProgramRuns().empty());
 }
 
@@ -283,15 +281,15 @@ TEST_F(SimulatedMachine, ARunningServerIsNotBlamedForItsOldLogLines) {
   sim::RegisterServiceProgram(kHttpd, [](const Text&) { return sim::ServiceBehaviour(); });
   RegisterStopped("Apache2.4", kHttpd, "-k runservice");
   ASSERT_TRUE(ServiceController().Start("Apache2.4"));
-  for (const Finding& finding : DiagnoseServer(DescribeBundle(), Server::Apache)) {
+  for (const Finding& finding : DiagnoseServer(DescribeBundle(), Server::Apache, WindowFront())) {
     EXPECT_NE(finding.severity, Severity::Problem) << sim::GbkToUtf8(finding.message);
   }
 }
 
 // The JSON stays valid whatever a message or a piece of evidence holds.
 TEST(FindingsJson, EscapesQuotesBackslashesAndControlCharacters) {
-  const Findings findings = {{Subject::Apache, Severity::Problem, "log-error", "say \"no\"\r\n\tend\\",
-                              {{"log_line", Text("a\x01" "b\x1F" "c", 5)}}}};
+  const Findings findings = {{Subject::Apache, Severity::Problem, FindingCode::LogError, "say \"no\"\r\n\tend\\",
+                              {{EvidenceKey::LogLine, Text("a\x01" "b\x1F" "c", 5)}}}};
   const Text json = FindingsJson(Bundle(), findings);
   EXPECT_NE(json.find("\"message\": \"say \\\"no\\\"\\u000d\\u000a\\u0009end\\\\\""), Text::npos) << json;
   EXPECT_NE(json.find("\"log_line\": \"a\\u0001b\\u001fc\""), Text::npos) << json;
