@@ -6,15 +6,19 @@ namespace {
 
 Text ExistingOrEmpty(const Text& path) { return IsDirectory(path) ? path : Text(); }
 
+// The generation's row of kGenerationLayouts; none for an unknown one.
+const GenerationLayout* LayoutOf(Generation generation) {
+  for (const GenerationLayout& layout : kGenerationLayouts) {
+    if (layout.generation == generation) return &layout;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 const char* GenerationName(Generation generation) {
-  switch (generation) {
-    case Generation::Before8: return "8.0前";
-    case Generation::From8: return "8.0后";
-    case Generation::Unknown: break;
-  }
-  return "";
+  const GenerationLayout* layout = LayoutOf(generation);
+  return layout ? layout->name : "";
 }
 
 Text Bundle::AdminAddress() const { return AdminAddressFor(generation); }
@@ -27,47 +31,39 @@ std::optional<FoundRoot> FindCandidateRoot() {
 }
 
 Generation MarkedGeneration(const Text& root) {
-  if (IsDirectory(ConcatText(root, kMarkerFrom8))) return Generation::From8;
-  if (IsDirectory(ConcatText(root, kMarkerBefore8))) return Generation::Before8;
+  for (const GenerationLayout& layout : kGenerationLayouts) {
+    if (IsDirectory(MarkerFolderOf(root, layout.generation))) return layout.generation;
+  }
   return Generation::Unknown;
 }
 
 Text MarkerFolderOf(const Text& root, Generation generation) {
-  switch (generation) {
-    case Generation::From8: return ConcatText(root, kMarkerFrom8);
-    case Generation::Before8: return ConcatText(root, kMarkerBefore8);
-    case Generation::Unknown: break;
-  }
-  return Text();
+  const GenerationLayout* layout = LayoutOf(generation);
+  return layout ? ConcatText(root, "\\", layout->folder) : Text();
 }
 
 Text LayoutSubdirOf(Generation generation) {
-  switch (generation) {
-    case Generation::From8: return kSubdirFrom8;
-    case Generation::Before8: return kSubdirBefore8;
-    case Generation::Unknown: break;
-  }
-  return Text();
+  const GenerationLayout* layout = LayoutOf(generation);
+  return layout ? ConcatText("\\", layout->folder, "\\") : Text();
 }
 
 Text ApachePathIn(const Text& root, Generation generation, const Text& apacheVersion) {
-  switch (generation) {
-    case Generation::Before8: return ConcatText(root, kSubdirBefore8, "Apache");
-    case Generation::From8: return ConcatText(root, kSubdirFrom8, "Apache", apacheVersion);
-    case Generation::Unknown: break;
-  }
-  return Text();
+  const GenerationLayout* layout = LayoutOf(generation);
+  if (!layout) return Text();
+  return ConcatText(root, LayoutSubdirOf(generation), kApacheFolder,
+                    layout->apacheFolderVersioned ? apacheVersion : Text());
 }
 
 Bundle ComposeBundle(const Text& root, Generation generation, const ServerVersions& versions) {
   Bundle bundle;
   bundle.root = root;
   bundle.generation = generation;
-  if (generation == Generation::Unknown) return bundle;
+  const GenerationLayout* layout = LayoutOf(generation);
+  if (!layout) return bundle;
   bundle.apacheServiceName = kApacheServiceName;
   bundle.apacheDir = ExistingOrEmpty(ApachePathIn(root, generation, versions.apache));
   const Text mySqlFolder = ConcatText(root, LayoutSubdirOf(generation), versions.mySql.folder);
-  if (generation == Generation::Before8) {
+  if (!layout->mySqlFolderVersioned) {
     bundle.mySqlDir = ExistingOrEmpty(mySqlFolder);
     return bundle;
   }
@@ -89,21 +85,13 @@ Text RebuiltMySqlDir(const Text& shownDir, const Text& mySqlVersion) {
 }
 
 Text AdminAddressFor(Generation generation) {
-  switch (generation) {
-    case Generation::From8: return kAdminAddressFrom8;
-    case Generation::Before8: return kAdminAddressBefore8;
-    case Generation::Unknown: break;
-  }
-  return Text();
+  const GenerationLayout* layout = LayoutOf(generation);
+  return layout ? Text(layout->adminAddress) : Text();
 }
 
 Text AdminFolderIn(const Text& root, Generation generation) {
-  switch (generation) {
-    case Generation::From8: return ConcatText(root, kWebRoot, kAdminFolderFrom8);
-    case Generation::Before8: return ConcatText(root, kWebRoot, kAdminFolderBefore8);
-    case Generation::Unknown: break;
-  }
-  return Text();
+  const GenerationLayout* layout = LayoutOf(generation);
+  return layout ? ConcatText(root, kWebRoot, layout->adminFolder) : Text();
 }
 
 Bundle DescribeBundle(const BundleChoice& choice) {

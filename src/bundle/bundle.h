@@ -40,8 +40,9 @@ struct FoundRoot {
 // The first candidate root that is a directory.
 std::optional<FoundRoot> FindCandidateRoot();
 
-// The generation whose marker folder lies directly under the root; the
-// layout from 8.0 on wins when both are there; Unknown when neither is.
+// The generation whose marker folder lies directly under the root, looked
+// for in the order of kGenerationLayouts (the layout from 8.0 on wins when
+// both are there); Unknown when none is.
 Generation MarkedGeneration(const Text& root);
 
 // The marker folder of the generation under the root (root\Extensions or
@@ -52,13 +53,15 @@ Text MarkerFolderOf(const Text& root, Generation generation);
 // empty for an unknown one.
 Text LayoutSubdirOf(Generation generation);
 
-// Where the generation keeps Apache: root\DIRAvizaver\Apache, or
-// root\Extensions\Apache followed by the version; empty for an unknown
-// generation. Not checked for existence.
+// Where the generation keeps Apache: the layout subfolder's "Apache",
+// followed by the version where the generation's Apache folder carries one
+// (root\DIRAvizaver\Apache, root\Extensions\Apache2.4.39); empty for an
+// unknown generation. Not checked for existence.
 Text ApachePathIn(const Text& root, Generation generation, const Text& apacheVersion);
 
-// How the MySQL folder is looked for: the folder name as spelt, and from
-// 8.0 on the versions appended to it, tried in this order.
+// How the MySQL folder is looked for: the folder name as spelt, and where
+// the generation's MySQL folder carries a version (from 8.0 on), the
+// versions appended to it, tried in this order.
 struct MySqlLookup {
   const char* folder = "mysql";
   std::vector<Text> versions = {kMySqlVersions.begin(), kMySqlVersions.end()};

@@ -39,6 +39,7 @@ int RunMainWindow(ProgramState& state) {
 void OnProgramExit(ProgramState& state) {
   state.Services.reset();
   state.bundle = Bundle();
+  Text().swap(state.shownMySqlDir);
   Text().swap(state.ApacheVersion);
   Text().swap(state.MySqlVersion);
 }

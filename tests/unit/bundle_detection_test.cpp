@@ -1,5 +1,7 @@
-// Finding the bundle at start and through the browse buttons, on the
-// simulated file system.
+// What the window shows of the bundle it finds at start and through the
+// browse buttons, on the simulated file system. The decisions themselves
+// (candidate order, composition per generation) are tested on plain values
+// in bundle_test.cpp.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -36,6 +38,7 @@ class BundleDetection : public MainWindowTest {
     EXPECT_EQ(State().bundle.apacheDir, apache);
     EXPECT_EQ(Model().Caption(kApacheDirLabel), apache);
     EXPECT_EQ(State().bundle.mySqlDir, mysql);
+    EXPECT_EQ(State().shownMySqlDir, mysql);
     EXPECT_EQ(Model().Caption(kMySqlDirLabel), mysql);
   }
 };
@@ -45,7 +48,8 @@ TEST_F(BundleDetection, LayoutFrom8AtTheFirstCandidate) {
   Window().Open();
   ExpectLabels("C:\\vemtra_pro", "C:\\vemtra_pro\\Extensions\\Apache2.4.39", "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
   EXPECT_EQ(State().bundle.generation, Generation::From8);
-  EXPECT_EQ(LayoutSubdirOf(State().bundle.generation), "\\Extensions\\");
+  EXPECT_EQ(State().bundle.origin, RootOrigin::Candidate);
+  EXPECT_EQ(State().bundle.candidate, 0);
   EXPECT_EQ(State().bundle.apacheServiceName, "Apache2.4");
   EXPECT_EQ(State().ApacheVersion, "2.4.39");
   EXPECT_EQ(State().MySqlVersion, "5.7.26");
@@ -74,38 +78,14 @@ TEST_F(BundleDetection, WithoutARootTheMarkersAreProbedAtTheCurrentDriveRoot) {
   EXPECT_EQ(State().bundle.apacheDir, "\\Extensions\\Apache2.4.39");
 }
 
-struct CandidateCase {
-  std::vector<Text> existing;  // folders as they are spelled on disk
-  Text expectedRoot;
-};
-
-const CandidateCase kCandidateCases[] = {
-    {{"C:\\vemtra_pro", "D:\\vemtra_pro"}, "C:\\vemtra_pro"},
-    {{"D:\\vemtra_pro", "C:\\vemtra"}, "D:\\vemtra_pro"},
-    {{"C:\\VEMTRA"}, "C:\\vemtra"},
-    {{"C:\\vemTra", "D:\\vemtra"}, "C:\\vemtra"},
-    {{"D:\\VemTra", "E:\\vemtra"}, "D:\\vemtra"},
-    {{"E:\\VEMTRA", "E:\\vemtra_pro"}, "E:\\vemtra"},
-    {{"E:\\Vemtra_Pro"}, "E:\\vemtra_pro"},
-};
-
-class CandidateRoots : public BundleDetection, public ::testing::WithParamInterface<CandidateCase> {};
-
-TEST_P(CandidateRoots, AreProbedInOrderAndStoredInTheirOwnSpelling) {
-  const CandidateCase& c = GetParam();
-  for (const Text& folder : c.existing) Make(folder);
+TEST_F(BundleDetection, TheRootRowShowsTheCandidateInItsStoredSpelling) {
+  Make("D:\\VemTra");
+  Make("E:\\vemtra");
   DetectBundleRoot(Context());
-  EXPECT_EQ(State().bundle.root, c.expectedRoot) << c.existing.front();
-  EXPECT_EQ(Model().Caption(kRootLabel), c.expectedRoot);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CandidateRoots, ::testing::ValuesIn(kCandidateCases));
-
-TEST_F(BundleDetection, AFileNamedLikeARootIsNotARoot) {
-  sim::CreateFile("C:\\vemtra_pro");
-  Make("D:\\vemtra_pro");
-  DetectBundleRoot(Context());
-  EXPECT_EQ(State().bundle.root, "D:\\vemtra_pro");
+  EXPECT_EQ(State().bundle.root, "D:\\vemtra");
+  EXPECT_EQ(Model().Caption(kRootLabel), "D:\\vemtra");
+  EXPECT_EQ(State().bundle.origin, RootOrigin::Candidate);
+  EXPECT_EQ(State().bundle.candidate, 3);
 }
 
 TEST_F(BundleDetection, ARootWithBothMarkersIsTheLayoutFrom8) {
@@ -113,7 +93,6 @@ TEST_F(BundleDetection, ARootWithBothMarkersIsTheLayoutFrom8) {
   MakeLayoutFrom8("C:\\vemtra_pro", {"5.7.26"});
   Window().Open();
   EXPECT_EQ(State().bundle.generation, Generation::From8);
-  EXPECT_EQ(LayoutSubdirOf(State().bundle.generation), "\\Extensions\\");
   ExpectLabels("C:\\vemtra_pro", "C:\\vemtra_pro\\Extensions\\Apache2.4.39", "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
   EXPECT_EQ(Model().SelectedIndex(kGenerationList), 0);
   EXPECT_FALSE(Model().Disabled(kApacheVersionList));
@@ -126,34 +105,20 @@ TEST_F(BundleDetection, LayoutBefore8WithoutItsApacheFolder) {
   Make("D:\\vemtra\\DIRAvizaver\\mysql");
   Window().Open();
   EXPECT_EQ(State().bundle.generation, Generation::Before8);
-  EXPECT_EQ(LayoutSubdirOf(State().bundle.generation), "\\DIRAvizaver\\");
   ExpectLabels("D:\\vemtra", "", "D:\\vemtra\\DIRAvizaver\\mysql");
   EXPECT_EQ(Model().SelectedIndex(kGenerationList), 1);
   EXPECT_TRUE(Model().Disabled(kApacheVersionList));
   EXPECT_TRUE(Model().Disabled(kMySqlVersionList));
 }
 
-TEST_F(BundleDetection, FirstMySqlVersionInListOrderIsTaken) {
-  struct Case {
-    const char* root;
-    std::vector<const char*> versions;
-    const char* expected;
-  };
-  // Every one of the five versions is probed, the last one too.
-  const Case cases[] = {
-      {"C:\\vemtra_pro", {"8.0.12", "5.5.29"}, "C:\\vemtra_pro\\Extensions\\mysql5.5.29"},
-      {"D:\\vemtra_pro", {"8.0.12"}, "D:\\vemtra_pro\\Extensions\\mysql8.0.12"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.root);
-    MakeLayoutFrom8(c.root, c.versions);
-    State().bundle.root = c.root;
-    ResolveApacheDir(Context());
-    ResolveMySqlDir(Context());
-    EXPECT_EQ(State().bundle.mySqlDir, c.expected);
-    EXPECT_EQ(Model().Caption(kMySqlDirLabel), c.expected);
-    EXPECT_EQ(Model().SelectedItemText(kMySqlVersionList), "5.7.26");
-  }
+TEST_F(BundleDetection, TheMySqlRowShowsTheFolderFoundAndTheListKeepsItsVersion) {
+  MakeLayoutFrom8("D:\\vemtra_pro", {"8.0.12"});
+  State().bundle.root = "D:\\vemtra_pro";
+  ResolveApacheDir(Context());
+  ResolveMySqlDir(Context());
+  EXPECT_EQ(State().bundle.mySqlDir, "D:\\vemtra_pro\\Extensions\\mysql8.0.12");
+  EXPECT_EQ(Model().Caption(kMySqlDirLabel), "D:\\vemtra_pro\\Extensions\\mysql8.0.12");
+  EXPECT_EQ(Model().SelectedItemText(kMySqlVersionList), "5.7.26");
 }
 
 TEST_F(BundleDetection, NoneOfTheFiveMySqlFoldersEnablesTheList) {
@@ -207,15 +172,6 @@ TEST_F(BundleDetection, ACancelledChooserEmptiesTheRoot) {
   EXPECT_EQ(State().bundle.mySqlDir, "");  // "\Extensions\mysql..." does not exist on C:
 }
 
-TEST_F(BundleDetection, ADriveRootGivesDoubledSeparators) {
-  Make("D:\\Extensions\\Apache2.4.39");
-  Make("D:\\Extensions\\mysql5.0.96");
-  Window().Open();
-  sim::QueueFolderChoice("D:\\");
-  Window().Click(kBrowseRootButton);
-  ExpectLabels("D:\\", "D:\\\\Extensions\\Apache2.4.39", "D:\\\\Extensions\\mysql5.0.96");
-}
-
 TEST_F(BundleDetection, BrowsingForApacheAndMySqlFolders) {
   Make("E:\\apache");
   Make("E:\\db");
@@ -229,7 +185,9 @@ TEST_F(BundleDetection, BrowsingForApacheAndMySqlFolders) {
   sim::QueueFolderChoice("E:\\db");
   Window().Click(kBrowseMySqlButton);
   EXPECT_EQ(sim::FolderPrompts().back(), "选择MySQL安装位置");
+  EXPECT_EQ(State().shownMySqlDir, "E:\\db");  // the row shows the choice
   EXPECT_EQ(Model().Caption(kMySqlDirLabel), "E:\\db");
+  EXPECT_EQ(State().bundle.mySqlDir, "");  // the bundle is left alone
 
   // With a bundle found, the derivation that follows each choice writes
   // its own result.
@@ -241,6 +199,7 @@ TEST_F(BundleDetection, BrowsingForApacheAndMySqlFolders) {
   sim::QueueFolderChoice("E:\\db");
   Window().Click(kBrowseMySqlButton);
   EXPECT_EQ(Model().Caption(kMySqlDirLabel), "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
+  EXPECT_EQ(State().shownMySqlDir, "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
   EXPECT_EQ(State().bundle.mySqlDir, "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
 }
 

@@ -4,12 +4,15 @@
 // bundle holds them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 
 #include "pe_builder.h"
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_scm.h"
 #include "platform/sim/sim_system.h"
+#include "support/system.h"
 #include "svcctl/service_controller.h"
 
 // A program file as the simulated machine holds one: a small 64-bit image
@@ -91,5 +94,20 @@ inline void MakeInstallableBundle(sim::ServiceBehaviour apache = {}, sim::Servic
   InstallableServer(kApacheDir, "httpd.exe", "Apache2.4", apache);
   InstallableServer(kMySqlDir, "mysqld.exe", "MySQL", mysql);
   WriteBundleFiles();
+}
+
+// That bundle with both services registered, as their installers register
+// them, and not started.
+inline void MakeRegisteredBundle(sim::ServiceBehaviour apache = {}, sim::ServiceBehaviour mysql = {}) {
+  MakeInstallableBundle(apache, mysql);
+  ASSERT_TRUE(RunProgram("\"" + kHttpd + "\" -k install", true, kShowHidden));
+  ASSERT_TRUE(RunProgram("\"" + kMysqld + "\"  install", true, kShowHidden));
+}
+
+// That bundle with both services registered and running.
+inline void MakeRunningBundle(sim::ServiceBehaviour apache = {}, sim::ServiceBehaviour mysql = {}) {
+  MakeRegisteredBundle(apache, mysql);
+  ASSERT_TRUE(ServiceController().Start("Apache2.4"));
+  ASSERT_TRUE(ServiceController().Start("MySQL"));
 }
 }  // namespace shipped

@@ -52,10 +52,12 @@ class ProgramLifecycle : public SimulatedMachine {
 
 TEST_F(ProgramLifecycle, RunsTheWindowAndReleasesEverythingAtExit) {
   sim::CreateDirectories("C:\\vemtra_pro\\Extensions\\Apache2.4.39");
+  sim::CreateDirectories("C:\\vemtra_pro\\Extensions\\mysql5.7.26");
   const int code = StartProgramWith([&](sim::HeadlessWindow& window) {
     ASSERT_NE(State().Services, nullptr);
     EXPECT_EQ(window.Model().Period(kStatusTimer), 1000);  // the created event has run
     EXPECT_EQ(State().bundle.root, "C:\\vemtra_pro");
+    EXPECT_EQ(State().shownMySqlDir, "C:\\vemtra_pro\\Extensions\\mysql5.7.26");
     EXPECT_EQ(State().ApacheVersion, "2.4.39");
     window.RunFor(1000);
     EXPECT_EQ(window.TicksRaised(), 1);
@@ -66,7 +68,7 @@ TEST_F(ProgramLifecycle, RunsTheWindowAndReleasesEverythingAtExit) {
   EXPECT_EQ(state.Services, nullptr);
   const Bundle& bundle = state.bundle;
   for (const Text* field : std::initializer_list<const Text*>{&bundle.apacheServiceName, &bundle.mySqlDir, &bundle.root, &bundle.apacheDir,
-                            &state.ApacheVersion, &state.MySqlVersion}) {
+                            &state.shownMySqlDir, &state.ApacheVersion, &state.MySqlVersion}) {
     EXPECT_TRUE(field->empty());
   }
   EXPECT_EQ(bundle.generation, Generation::Unknown);

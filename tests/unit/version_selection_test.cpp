@@ -1,4 +1,7 @@
-// Switching the layout generation and choosing the MySQL version.
+// Switching the layout generation and choosing the MySQL version in the
+// window: what the rows, the lists and the status line show. How the MySQL
+// directory is rebuilt for a version is tested on plain values in
+// bundle_test.cpp.
 #include <gtest/gtest.h>
 
 #include "window/controls.h"
@@ -34,6 +37,7 @@ TEST_F(VersionSelection, RebuildsTheDirectoryAGenerationSwitchWrote) {
 
   ChooseMySql(kIndex5_5_29);
   EXPECT_EQ(State().bundle.mySqlDir, "D:\\vemtra_pro\\Extensions\\MySQL5.5.29");
+  EXPECT_EQ(State().shownMySqlDir, "D:\\vemtra_pro\\Extensions\\MySQL5.5.29");
   EXPECT_EQ(Model().Caption(kMySqlDirLabel), "D:\\vemtra_pro\\Extensions\\MySQL5.5.29");
   EXPECT_EQ(Model().Caption(kStatusLine), "当前MySQL版本:5.5.29");
 }
@@ -60,7 +64,7 @@ TEST_F(VersionSelection, WorksOnTheLowerCaseFolderThatDetectionWrites) {
 }
 
 struct RebuildCase {
-  const char* label;
+  const char* browsed;   // chosen for the MySQL row while no layout is known, or nullptr
   const char* existing;  // folder made on disk, or nullptr
   const char* expectedDir;  // nullptr: the choice is taken back
 };
@@ -68,38 +72,43 @@ struct RebuildCase {
 // Chosen version: 5.5.29.
 const RebuildCase kRebuildCases[] = {
     {"E:\\db\\MySQL5.7.26", "E:\\db\\MySQL5.5.29", "E:\\db\\MySQL5.5.29"},
-    {"D:\\MySQL\\Extensions\\MySQL5.7.26", "D:\\MySQL5.5.29", "D:\\MySQL5.5.29"},
-    {"", "C:\\MySQL5.5.29", "\\MySQL5.5.29"},  // the root of the current drive
-    {"", nullptr, nullptr},
+    {nullptr, "C:\\MySQL5.5.29", "\\MySQL5.5.29"},  // an empty row: the root of the current drive
+    {nullptr, nullptr, nullptr},
     {"E:\\db\\mariadb", nullptr, nullptr},  // no "\MySQL" at all: "\MySQL5.5.29"
-    {"\\MySQL5.7.26", nullptr, nullptr},
-    // 運 ends in 0x5C: the "\MySQL" after it is not a folder name.
-    {"D:\\x運MySQL\\Extensions\\MySQL5.7.26", "D:\\x運MySQL\\Extensions\\MySQL5.5.29",
-     "D:\\x運MySQL\\Extensions\\MySQL5.5.29"},
 };
 
-class MySqlDirRebuild : public VersionSelection, public ::testing::WithParamInterface<RebuildCase> {};
+class MySqlRowRebuild : public VersionSelection, public ::testing::WithParamInterface<RebuildCase> {};
 
-TEST_P(MySqlDirRebuild, TheHeadIsWhatStandsBeforeTheFirstMySqlFolderName) {
+// The row can show a folder that the bundle does not hold (a browse while no
+// layout is known leaves the bundle alone); the rebuild works from the row.
+TEST_P(MySqlRowRebuild, StartsFromWhatTheMySqlRowShows) {
   const RebuildCase& c = GetParam();
   if (c.existing) Make(c.existing);
   Window().Open();
-  Model().SetCaption(kMySqlDirLabel, c.label);
-  State().bundle.mySqlDir = "before";
+  ASSERT_EQ(State().bundle.generation, Generation::Unknown);
+  if (c.browsed) {
+    sim::QueueFolderChoice(c.browsed);
+    ASSERT_TRUE(Window().Click(kBrowseMySqlButton));
+  }
+  const Text shown = c.browsed ? c.browsed : "";
+  ASSERT_EQ(Model().Caption(kMySqlDirLabel), shown);
+  ASSERT_EQ(State().bundle.mySqlDir, "");
   ChooseMySql(kIndex5_5_29);
   if (c.expectedDir) {
-    EXPECT_EQ(State().bundle.mySqlDir, c.expectedDir) << c.label;
-    EXPECT_EQ(Model().Caption(kMySqlDirLabel), c.expectedDir) << c.label;
+    EXPECT_EQ(State().bundle.mySqlDir, c.expectedDir) << shown;
+    EXPECT_EQ(State().shownMySqlDir, c.expectedDir) << shown;
+    EXPECT_EQ(Model().Caption(kMySqlDirLabel), c.expectedDir) << shown;
     EXPECT_EQ(Model().Caption(kStatusLine), "当前MySQL版本:5.5.29");
   } else {
-    EXPECT_EQ(State().bundle.mySqlDir, "before") << c.label;
-    EXPECT_EQ(Model().Caption(kMySqlDirLabel), c.label);
-    EXPECT_EQ(Model().Caption(kStatusLine), "选择版本不存在") << c.label;
+    EXPECT_EQ(State().bundle.mySqlDir, "") << shown;
+    EXPECT_EQ(State().shownMySqlDir, shown);
+    EXPECT_EQ(Model().Caption(kMySqlDirLabel), shown);
+    EXPECT_EQ(Model().Caption(kStatusLine), "选择版本不存在") << shown;
     EXPECT_EQ(Model().SelectedIndex(kMySqlVersionList), kIndex5_7_26);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MySqlDirRebuild, ::testing::ValuesIn(kRebuildCases));
+INSTANTIATE_TEST_SUITE_P(Cases, MySqlRowRebuild, ::testing::ValuesIn(kRebuildCases));
 
 TEST_F(VersionSelection, AKeyboardChoiceBeforeTheListEverOpenedGoesBackToTheFirstItem) {
   Window().Open();
@@ -131,9 +140,9 @@ TEST_F(VersionSelection, SwitchingToBefore8) {
   ASSERT_EQ(State().bundle.generation, Generation::From8);
   Window().Pick(kGenerationList, 1);
   EXPECT_EQ(State().bundle.generation, Generation::Before8);
-  EXPECT_EQ(LayoutSubdirOf(State().bundle.generation), "\\DIRAvizaver\\");
   EXPECT_EQ(State().bundle.apacheDir, "D:\\vemtra\\DIRAvizaver\\Apache");
   EXPECT_EQ(State().bundle.mySqlDir, "D:\\vemtra\\DIRAvizaver\\MySQL");
+  EXPECT_EQ(State().shownMySqlDir, "D:\\vemtra\\DIRAvizaver\\MySQL");
   EXPECT_EQ(Model().Caption(kMySqlDirLabel), "D:\\vemtra\\DIRAvizaver\\MySQL");
   EXPECT_TRUE(Model().Disabled(kApacheVersionList));
   EXPECT_TRUE(Model().Disabled(kMySqlVersionList));

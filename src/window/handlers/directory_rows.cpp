@@ -56,7 +56,7 @@ void ResolveMySqlDir(MainWindowContext& context) {
   ui::ControlModel& window = context.window;
   if (bundle.generation == Generation::Unknown) return;  // no generation: nothing is written
   bundle.mySqlDir = ComposeBundle(bundle.root, bundle.generation).mySqlDir;
-  window.SetCaption(kMySqlDirLabel, bundle.mySqlDir);
+  ShowMySqlDir(context, bundle.mySqlDir);
   // Before 8.0 there is no version to choose; from 8.0 on the list is
   // offered when no version's folder was found, and left as it was otherwise.
   if (bundle.generation == Generation::Before8) {
@@ -78,6 +78,11 @@ void OnBrowseApacheClicked(MainWindowContext& context) {
 }
 
 void OnBrowseMySqlClicked(MainWindowContext& context) {
-  context.window.SetCaption(kMySqlDirLabel, BrowseForFolder("选择MySQL安装位置"));
+  ShowMySqlDir(context, BrowseForFolder("选择MySQL安装位置"));
   ResolveMySqlDir(context);
+}
+
+void ShowMySqlDir(MainWindowContext& context, const Text& directory) {
+  context.state.shownMySqlDir = directory;
+  context.window.SetCaption(kMySqlDirLabel, context.state.shownMySqlDir);
 }

@@ -3,6 +3,7 @@
 // and the three browse buttons.
 #pragma once
 
+#include "support/text.h"
 #include "window/handler_context.h"
 
 void OnWindowCreated(MainWindowContext& context);
@@ -12,3 +13,7 @@ void ResolveMySqlDir(MainWindowContext& context);
 void OnBrowseRootClicked(MainWindowContext& context);
 void OnBrowseApacheClicked(MainWindowContext& context);
 void OnBrowseMySqlClicked(MainWindowContext& context);
+
+// Shows `directory` in the MySQL row: the program state keeps it
+// (ProgramState::shownMySqlDir) and the row's label mirrors it.
+void ShowMySqlDir(MainWindowContext& context, const Text& directory);

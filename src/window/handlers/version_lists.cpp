@@ -3,6 +3,7 @@
 #include "bundle/bundle.h"
 #include "support/system.h"
 #include "window/controls.h"
+#include "window/handlers/directory_rows.h"
 
 using namespace controls;
 
@@ -22,7 +23,7 @@ void DeriveDirectories(MainWindowContext& context, Generation generation, const 
   bundle.apacheDir = switched.apacheDir;
   context.window.SetCaption(kApacheDirLabel, bundle.apacheDir);
   bundle.mySqlDir = switched.mySqlDir;
-  context.window.SetCaption(kMySqlDirLabel, bundle.mySqlDir);
+  ShowMySqlDir(context, bundle.mySqlDir);
 }
 
 }  // namespace
@@ -45,10 +46,10 @@ void OnMySqlVersionSelected(MainWindowContext& context) {
   ProgramState& state = context.state;
   ui::ControlModel& window = context.window;
   const Text version = window.SelectedItemText(kMySqlVersionList);
-  const Text candidate = RebuiltMySqlDir(window.Caption(kMySqlDirLabel), version);
+  const Text candidate = RebuiltMySqlDir(state.shownMySqlDir, version);
   if (IsDirectory(candidate)) {
     state.bundle.mySqlDir = candidate;
-    window.SetCaption(kMySqlDirLabel, state.bundle.mySqlDir);
+    ShowMySqlDir(context, state.bundle.mySqlDir);
     window.SetCaption(kStatusLine, ConcatText("当前MySQL版本:", version));
   } else {
     window.SetSelectedIndex(kMySqlVersionList, state.MySqlPrevIndex);
