@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr std::array<LogCause, 11> kCausesByDecisiveness = {
-    LogCause::PortInUse,        LogCause::ModuleLoadFailed, LogCause::ConfigSyntax,      LogCause::LogUnopenable,
-    LogCause::UnknownOption,    LogCause::DataDirMissing,   LogCause::InnoDbFileLocked,  LogCause::InnoDbFileMissing,
-    LogCause::InnoDbOsError,    LogCause::InnoDbCorruption, LogCause::SystemTablesMissing,
-};
 
 // --- Choosing ---------------------------------------------------------------
 
@@ -31,7 +26,8 @@ void FillMissingDetails(LogFinding& finding, const LogFinding& later) {
 // Each cause once, of the candidates of one weight, most decisive first.
 std::vector<LogFinding> FindingsOfWeight(const std::vector<CauseCandidate>& candidates, CauseWeight weight) {
   std::vector<LogFinding> findings;
-  for (LogCause cause : kCausesByDecisiveness) {
+  for (int i = 0; i < static_cast<int>(LogCause::OtherError); ++i) {
+    const auto cause = static_cast<LogCause>(i);
     std::optional<LogFinding> first;
     for (const CauseCandidate& candidate : candidates) {
       if (candidate.finding.cause != cause || candidate.weight != weight) continue;

@@ -10,25 +10,27 @@
 #include "servers/log_dialect.h"
 #include "support/text.h"
 
+// The causes, the most decisive first: where the lines name several, the
+// findings come in this order.
 enum class LogCause {
   PortInUse,            // Apache "AH00072: make_sock: could not bind to address 0.0.0.0:80" (osError 10048 in use,
                         // 10013 forbidden), "AH00451: no listening sockets available"; MySQL "Can't start server:
                         // Bind on TCP/IP port", "Do you already have another mysqld server running on port: 3306 ?"
+  ModuleLoadFailed,     // Apache "Cannot load modules/mod_x.so into server: <reason>", a module built for another
+                        // Apache ("API module structure ... is garbled")
   ConfigSyntax,         // Apache "Syntax error on line 52 of C:/x/conf/httpd.conf:" (the innermost of an Include
                         // chain); MySQL "Found option without preceding group in config file C:\x\my.ini at line 1"
   LogUnopenable,        // Apache "could not open error log file ..." (or "transfer log file"), "AH00015: Unable to
                         // open logs"
-  ModuleLoadFailed,     // Apache "Cannot load modules/mod_x.so into server: <reason>", a module built for another
-                        // Apache ("API module structure ... is garbled")
-  DataDirMissing,       // MySQL "Can't change dir to 'C:\x\data\' (Errcode: 2 ...)", 8.0 "failed to set datadir to ..."
-  SystemTablesMissing,  // MySQL "Can't open and lock privilege tables: Table 'mysql.user' doesn't exist", 8.0 data
-                        // dictionary failures
   UnknownOption,        // MySQL "unknown variable 'x=1'", "unknown option '--x'"
+  DataDirMissing,       // MySQL "Can't change dir to 'C:\x\data\' (Errcode: 2 ...)", 8.0 "failed to set datadir to ..."
+  InnoDbFileLocked,     // InnoDB "Unable to lock .\ibdata1, error: 32", operating system error 32 or 33
   InnoDbFileMissing,    // InnoDB's operating system error 2 or 3, "cannot find the path specified", a tablespace file
                         // that is missing
-  InnoDbFileLocked,     // InnoDB "Unable to lock .\ibdata1, error: 32", operating system error 32 or 33
   InnoDbOsError,        // any other InnoDB "Operating system error number N"
   InnoDbCorruption,     // "Database page corruption", "corrupt", "checksum mismatch"
+  SystemTablesMissing,  // MySQL "Can't open and lock privilege tables: Table 'mysql.user' doesn't exist", 8.0 data
+                        // dictionary failures
   OtherError            // an error line that no other cause explains
 };
 
