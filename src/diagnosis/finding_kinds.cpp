@@ -90,6 +90,7 @@ constexpr FindingKind kFindingKinds[] = {
     {FindingCode::LogDatadirMissing, "log-datadir-missing"},
     {FindingCode::LogSystemTablesMissing, "log-system-tables-missing"},
     {FindingCode::LogUnknownOption, "log-unknown-option"},
+    {FindingCode::LogInnoDbDataFileSize, "log-innodb-data-file-size"},
     {FindingCode::LogInnoDbFileMissing, "log-innodb-file-missing"},
     {FindingCode::LogInnoDbFileLocked, "log-innodb-file-locked"},
     {FindingCode::LogInnoDbOsError, "log-innodb-os-error"},

@@ -43,7 +43,7 @@ enum class FindingCode : uint8_t {
   MySqlDatadirMissing, MySqlDatadirElsewhere, MySqlSystemTablesMissing, MySqlPortNot3306,
   // The servers' error logs.
   LogPortInUse, LogConfigSyntax, LogUnopenable, LogModuleLoadFailed, LogDatadirMissing, LogSystemTablesMissing,
-  LogUnknownOption, LogInnoDbFileMissing, LogInnoDbFileLocked, LogInnoDbOsError, LogInnoDbCorruption, LogError,
+  LogUnknownOption, LogInnoDbDataFileSize, LogInnoDbFileMissing, LogInnoDbFileLocked, LogInnoDbOsError, LogInnoDbCorruption, LogError,
   // The Windows event log.
   EventServiceManager, EventServer,
 };

@@ -68,6 +68,14 @@ constexpr LogCauseRow kLogCauses[] = {
      [](const CauseWords& w) {
        return ConcatText(w.logSays, "配置里有它不认识的选项 ", w.found.option, "：请在 my.ini 里删掉或改正它，", w.again);
      }},
+    {LogCause::InnoDbDataFileSize, FindingCode::LogInnoDbDataFileSize, Severity::Problem,
+     [](const CauseWords& w) {
+       return ConcatText("InnoDB的数据文件", SpacedFile(w.found), "实际有 ", Number(w.found.filePages),
+                         " 页，配置里 innodb_data_file_path 写的却是 ", Number(w.found.configuredPages),
+                         " 页，大小不一致，MySQL启动不了。请把 innodb_data_file_path 里它的大小改成文件的实际大小"
+                         "（不要改动数据文件），",
+                         w.again);
+     }},
     {LogCause::InnoDbFileMissing, FindingCode::LogInnoDbFileMissing, Severity::Problem,
      [](const CauseWords& w) {
        return ConcatText("InnoDB找不到数据文件", SpacedFile(w.found), OsErrorText(w.found.osError),

@@ -24,6 +24,8 @@ enum class LogCause {
                         // open logs"
   UnknownOption,        // MySQL "unknown variable 'x=1'", "unknown option '--x'"
   DataDirMissing,       // MySQL "Can't change dir to 'C:\x\data\' (Errcode: 2 ...)", 8.0 "failed to set datadir to ..."
+  InnoDbDataFileSize,   // InnoDB "data file .\ibdata1 is of a different size 640 pages (rounded down to MB) than
+                        // specified in the .cnf file: initial 768 pages" (one line from 5.6 on, three before)
   InnoDbFileLocked,     // InnoDB "Unable to lock .\ibdata1, error: 32", operating system error 32 or 33
   InnoDbFileMissing,    // InnoDB's operating system error 2 or 3, "cannot find the path specified", a tablespace file
                         // that is missing
@@ -45,6 +47,8 @@ struct LogFinding {
                       // LogUnopenable: the log; DataDirMissing: the folder; InnoDb*: the file InnoDB names
   int fileLine = 0;   // ConfigSyntax: the line of `file`
   Text option;        // UnknownOption: the option's name (no leading "--", no value)
+  uint32_t filePages = 0;        // InnoDbDataFileSize: the file's size in pages, rounded down to whole MB
+  uint32_t configuredPages = 0;  // InnoDbDataFileSize: its size in innodb_data_file_path, in pages
   int osError = 0;    // the system's error number when the lines give one: "(OS n)", "Errcode: n",
                       // InnoDB's "Operating system error number n", "error: n"
   friend bool operator==(const LogFinding&, const LogFinding&) = default;

@@ -71,8 +71,41 @@ void AddInnoDb(LogLineMatches& m, LogFinding finding) {
   m.AddThrough(std::move(finding), end);
 }
 
+// The number before the first " pages" after `marker` in the text.
+uint32_t PagesAfter(std::string_view text, std::string_view marker) {
+  const auto rest = After(text, marker);
+  if (!rest) return 0;
+  const size_t pages = FindInLogLine(*rest, " pages");
+  if (pages == Text::npos) return 0;
+  size_t start = pages;
+  while (start > 0 && (*rest)[start - 1] >= '0' && (*rest)[start - 1] <= '9') --start;
+  return static_cast<uint32_t>(LeadingNumber(rest->substr(start, pages - start)));
+}
+
+// InnoDB's system data file whose size differs from innodb_data_file_path:
+// 5.6 on write it on one line ("... data file './ibdata1' is of a different
+// size 640 pages (rounded down to MB) than specified in the .cnf file:
+// initial 768 pages, ..."), earlier versions over three "InnoDB:" lines.
+void MatchDataFileSize(LogLineMatches& m) {
+  if (!Contains(m.Line(), " is of a different size")) return;
+  const auto file = After(m.Line(), "data file ");
+  if (!file) return;
+  LogFinding finding = FindingOf(LogCause::InnoDbDataFileSize);
+  std::string_view name = UpTo(*file, " is of a different size");
+  if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') name = name.substr(1, name.size() - 2);
+  finding.file = Text(name);
+  const size_t end = InnoDbMessageEnd(m.Lines(), m.Index());
+  Text message;
+  for (size_t i = m.Index(); i <= end; ++i) message = ConcatText(message, i == m.Index() ? "" : " ", m.Lines()[i]);
+  finding.filePages = PagesAfter(message, "is of a different size");
+  finding.configuredPages = PagesAfter(message, "than ");
+  if (finding.configuredPages == 0) finding.configuredPages = PagesAfter(message, "initial ");
+  m.AddThrough(std::move(finding), end);
+}
+
 void MatchInnoDb(LogLineMatches& m) {
   const std::string_view line = m.Line();
+  MatchDataFileSize(m);
   if (const auto number = After(line, "Operating system error number ")) {
     const int osError = LeadingNumber(*number);
     const LogCause cause = osError == 2 || osError == 3     ? LogCause::InnoDbFileMissing

@@ -15,6 +15,7 @@ void PrintTo(const LogFinding& f, std::ostream* os) {
   if (!f.address.empty() || f.port != 0) *os << ", address \"" << f.address << "\" port " << f.port;
   if (!f.file.empty() || f.fileLine != 0) *os << ", file \"" << f.file << "\" line " << f.fileLine;
   if (!f.option.empty()) *os << ", option \"" << f.option << "\"";
+  if (f.filePages != 0 || f.configuredPages != 0) *os << ", pages " << f.filePages << " of " << f.configuredPages;
   if (f.osError != 0) *os << ", osError " << f.osError;
   *os << "}";
 }
@@ -311,9 +312,38 @@ TEST(RecogniseLog, InnoDbCauses) {
       "same InnoDB data or log files.",
       "2017-08-13 02:30:51 2951 [ERROR] InnoDB: Unable to lock .\\ibdata1, error: 33",
   };
+  const Lines innoDb55DataFileSize = {
+      "161213  4:32:08  InnoDB: Error: auto-extending data file .\\ibdata1 is of a different size",
+      "InnoDB: 640 pages (rounded down to MB) than specified in the .cnf file:",
+      "InnoDB: initial 768 pages, max 0 (relevant if non-zero) pages!",
+      "161213  4:32:08 [ERROR] Plugin 'InnoDB' init function returned error.",
+      "161213  4:32:08 [ERROR] Aborting",
+  };
+  const Lines innoDb57DataFileSize = {
+      "2026-12-13T04:32:08.123456Z 0 [ERROR] InnoDB: The Auto-extending innodb_system data file './ibdata1' is of a "
+      "different size 640 pages (rounded down to MB) than specified in the .cnf file: initial 768 pages, max 0 "
+      "(relevant if non-zero) pages!",
+      "2026-12-13T04:32:08.123456Z 0 [ERROR] InnoDB: Plugin initialization aborted with error Generic error",
+      "2026-12-13T04:32:08.123456Z 0 [ERROR] Plugin 'InnoDB' init function returned error.",
+      "2026-12-13T04:32:08.123456Z 0 [ERROR] Aborting",
+  };
   ExpectFindings(
       kMySqlLogDialect,
       {
+          {"5.5: ibdata1 smaller than innodb_data_file_path, over three lines",
+           innoDb55DataFileSize,
+           {{.cause = LogCause::InnoDbDataFileSize,
+             .line = innoDb55DataFileSize[0],
+             .file = ".\\ibdata1",
+             .filePages = 640,
+             .configuredPages = 768}}},
+          {"5.7: the same on one line, the file quoted",
+           innoDb57DataFileSize,
+           {{.cause = LogCause::InnoDbDataFileSize,
+             .line = innoDb57DataFileSize[0],
+             .file = "./ibdata1",
+             .filePages = 640,
+             .configuredPages = 768}}},
           {"5.1: a folder missing; the rest of the message explained",
            innoDb51Missing,
            {{.cause = LogCause::InnoDbFileMissing,

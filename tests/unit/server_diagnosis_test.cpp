@@ -189,6 +189,20 @@ const std::vector<OwnWordCase>& Cases() {
          MySqlRefusedToStart();
        },
        Part::MySql, false, "log-datadir-missing", Severity::Problem, {{"log_file", kMySqlLog}}, ""},
+      {"SystemDataFileOfAnotherSizeThanConfigured",
+       [] {
+         MakeBundleOfPrograms();
+         sim::CreateFile(kMySqlDir + "\\my.ini", "[mysqld]\r\nlog-error=\"" + ForwardSlashed(kMySqlLog) +
+                                                   "\"\r\ninnodb_data_file_path=ibdata1:12M:autoextend\r\n");
+         sim::CreateFile(kMySqlLog,
+                         "2027-01-15T07:59:00.000000Z 0 [ERROR] InnoDB: The Auto-extending innodb_system data file "
+                         "'./ibdata1' is of a different size 640 pages (rounded down to MB) than specified in the .cnf "
+                         "file: initial 768 pages, max 0 (relevant if non-zero) pages!\r\n"
+                         "2027-01-15T07:59:00.000000Z 0 [ERROR] Aborting\r\n");
+         MySqlRefusedToStart();
+       },
+       Part::MySql, false, "log-innodb-data-file-size", Severity::Problem, {{"log_file", kMySqlLog}},
+       "实际有 640 页，配置里 innodb_data_file_path 写的却是 768 页"},
       {"TheServiceManagersRecordOfTheFailedStart",
        [] {
          MakeBundleOfPrograms();
