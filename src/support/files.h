@@ -19,6 +19,18 @@ std::optional<Text> ReadFilePart(const Text& path, uint64_t offset, size_t maxBy
 // The size of the file in bytes; nothing when it is no file.
 std::optional<uint64_t> FileSize(const Text& path);
 
+// What tells one version of a file or folder from another without reading
+// it: its size and the time it was last written (the system's own units).
+// A folder's time changes when an entry is added to it or removed; its
+// size is 0.
+struct FileStamp {
+  uint64_t size = 0;
+  uint64_t writeTime = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// Nothing when there is no such file or folder.
+std::optional<FileStamp> StampOf(const Text& path);
+
 // True only for a path that names an existing file (not a directory).
 bool IsFile(const Text& path);
 

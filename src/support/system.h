@@ -63,6 +63,11 @@ Text BrowseForFolder(const Text& prompt, bool includeFiles = false);
 // changes then.
 bool TieStartedProgramsToThisProcess();
 
+// Ends the programs that RunCaptured runs now and makes every later
+// RunCaptured end its program at once: the program is ending, and a
+// check it started must not outlive it.
+void CancelStartedPrograms();
+
 // Opens the address with the system's default handler; reports nothing.
 void OpenUrl(const Text& address);
 

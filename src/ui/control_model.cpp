@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "ui/background_work.h"
 
 namespace ui {
 
@@ -133,15 +137,52 @@ void ControlModel::UserSelected(std::string_view name, int index) {
   Raise(name, Event::ListItemSelected);
 }
 
-Text ControlModel::TooltipText(std::string_view name) const {
-  Control(name);  // the control must exist
-  for (const Tooltip& tooltip : description_.tooltips) {
-    if (name == tooltip.control) {
-      if (!context_) NoHandlerContext();
-      return tooltip.text(*context_);
-    }
+Text ControlModel::ShowTooltip(std::string_view name) {
+  ControlState& control = Find(name);
+  const Tooltip* tooltip = nullptr;
+  for (const Tooltip& candidate : description_.tooltips) {
+    if (name == candidate.control) tooltip = &candidate;
   }
-  return Text();
+  if (!tooltip) return Text();
+  if (!control.tooltipWorking) {
+    if (!context_) NoHandlerContext();
+    TooltipWork work = tooltip->prepare(*context_);
+    control.tooltipHeading = work.heading;
+    control.tooltipWorking = true;
+    // What the job gives back; shared by the job and its end, which run on
+    // two threads one after the other.
+    struct Result {
+      Text stamp;
+      std::optional<Text> lines;  // none: the last lines still hold
+    };
+    auto result = std::make_shared<Result>();
+    const std::optional<Text> lastStamp =
+        control.tooltipReady ? std::optional<Text>(control.tooltipStamp) : std::nullopt;
+    const size_t index = static_cast<size_t>(&control - controls_.data());
+    RunInBackground(
+        [work = std::move(work), lastStamp, result] {
+          result->stamp = work.stamp();
+          if (result->stamp != lastStamp) result->lines = work.lines();
+        },
+        [this, index, result] {
+          ControlState& done = controls_[index];
+          done.tooltipWorking = false;
+          if (result->lines) {
+            done.tooltipLines = std::move(*result->lines);
+            done.tooltipStamp = std::move(result->stamp);
+            done.tooltipReady = true;
+          }
+          Notify(done, Property::Tooltip);
+        });
+  }
+  return TooltipText(name);
+}
+
+Text ControlModel::TooltipText(std::string_view name) const {
+  const ControlState& control = Control(name);
+  if (!HasTooltip(name)) return Text();
+  const Text lines = control.tooltipReady ? control.tooltipLines : ConcatText(kTooltipWorking, "\n");
+  return ConcatText(control.tooltipHeading, "\n", lines);
 }
 
 bool ControlModel::HasTooltip(std::string_view name) const {

@@ -12,7 +12,7 @@
 
 namespace ui {
 
-enum class Property { Caption, Disabled, Checked, Selection, Period };
+enum class Property { Caption, Disabled, Checked, Selection, Period, Tooltip };
 
 struct ControlState {
   const ControlDescription* description;
@@ -22,6 +22,12 @@ struct ControlState {
   bool checked = false;
   bool disabled = false;
   int period = 0;
+  // The tooltip, for a control that has one.
+  Text tooltipHeading;
+  Text tooltipLines;        // the last lines worked out
+  Text tooltipStamp;        // the stamp they were worked out at
+  bool tooltipReady = false;    // some lines were worked out
+  bool tooltipWorking = false;  // a job works them out now
 };
 
 // Told about every property change so a view can mirror it.
@@ -63,7 +69,13 @@ class ControlModel {
   // Negative counts as 0; writing the current value changes nothing.
   void SetPeriod(std::string_view name, int milliseconds);
 
-  // The control's tooltip, worked out now; empty when it has none.
+  // The tooltip is about to show: the text it shows at once (its heading,
+  // then the last lines worked out, or kTooltipWorking before the first),
+  // having started the work on its lines when none runs. When the lines
+  // are ready, the observer hears Property::Tooltip. Empty for a control
+  // without a tooltip.
+  Text ShowTooltip(std::string_view name);
+  // The text the tooltip shows now.
   Text TooltipText(std::string_view name) const;
   bool HasTooltip(std::string_view name) const;
 

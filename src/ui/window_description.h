@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,14 +55,30 @@ struct Binding {
   Handler handler;
 };
 
-// The text of a control's tooltip, worked out when the tooltip is about to
-// show; its lines end with "\n".
-using TooltipText = std::string (*)(const HandlerContext& context);
+// A control's tooltip, worked out in two steps. When it is about to show,
+// on the window's thread, the tooltip takes what it needs from the window
+// and the program's state: quick, no file read and no program run. Its
+// heading shows at once; its lines are worked out off the window's thread
+// (ui/background_work.h) and shown under the heading when they are ready.
+struct TooltipWork {
+  std::string heading;
+  // Off the window's thread: a stamp of everything `lines` reads (states,
+  // files' sizes and times). The last lines are shown again without being
+  // worked out while the stamp stays the same.
+  std::function<std::string()> stamp;
+  // Off the window's thread: the lines, each ended with "\n".
+  std::function<std::string()> lines;
+};
+using TooltipPrepare = TooltipWork (*)(const HandlerContext& context);
 
 struct Tooltip {
   const char* control;
-  TooltipText text;
+  TooltipPrepare prepare;
 };
+
+// The line a tooltip shows under its heading while its first lines are
+// being worked out.
+inline constexpr const char* kTooltipWorking = "正在检查…";
 
 struct WindowDescription {
   const char* name;

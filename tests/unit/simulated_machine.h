@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "platform/sim/sim_background.h"
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_scm.h"
 #include "platform/sim/sim_system.h"
@@ -20,6 +21,7 @@ class SimulatedMachine : public ::testing::Test {
   void SetUp() override {
     sim::ResetSystem();
     sim::ResetServiceManager();
+    sim::ResetBackgroundWork();
     root_ = std::filesystem::temp_directory_path() /
             ("vemtra-unit-" + std::to_string(::getpid()) + "-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -32,6 +34,7 @@ class SimulatedMachine : public ::testing::Test {
 
   void TearDown() override {
     std::filesystem::remove_all(root_);
+    sim::ResetBackgroundWork();
     sim::ResetServiceManager();
     sim::ResetSystem();
   }

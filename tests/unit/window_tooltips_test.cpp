@@ -11,6 +11,8 @@
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_scm.h"
 #include "platform/sim/sim_system.h"
+#include "platform/sim/sim_background.h"
+#include "support/files.h"
 #include "support/system.h"
 #include "svcctl/scm.h"
 #include "window_fixture.h"
@@ -157,6 +159,60 @@ TEST_F(WindowTooltips, WithoutRightsTheAutoStartButtonSaysHowToGetThem) {
   OpenWithBundle();
   sim::SetRights(sim::Rights::User);
   ExpectTooltip(kAutoStartButton, {"[问题] 没有管理员权限（错误 5）", "以管理员身份运行"});
+}
+
+// The diagnosis behind a tooltip runs off the window's thread: the tooltip
+// shows its heading at once and the findings once they are worked out, and
+// resting on it again meanwhile starts no second diagnosis.
+TEST_F(WindowTooltips, TheHeadingShowsAtOnceAndTheFindingsWhenTheyAreReady) {
+  OpenWithBundle();
+  EXPECT_EQ(Window().HoverAtOnce(kApacheBox), "Apache服务的检查结果：\n正在检查…\n");
+  EXPECT_EQ(sim::PendingBackgroundWork(), 1u);
+  EXPECT_EQ(Window().HoverAtOnce(kApacheBox), "Apache服务的检查结果：\n正在检查…\n");
+  EXPECT_EQ(sim::PendingBackgroundWork(), 1u) << "one diagnosis at a time for a tooltip";
+  sim::FinishBackgroundWork();
+  const Text shown = Model().TooltipText(kApacheBox);
+  EXPECT_EQ(shown.rfind("Apache服务的检查结果：\n[注意] Apache服务（Apache2.4）还没有安装；", 0), 0u) << sim::GbkToUtf8(shown);
+  EXPECT_EQ(shown.find("正在检查"), Text::npos);
+}
+
+// A finished diagnosis is shown again, and not worked out again, until
+// something it read changes: Apache's own check, the slowest part, runs
+// once for as long as the configuration and the service stay the same.
+TEST_F(WindowTooltips, FindingsAreReusedUntilWhatTheyCameFromChanges) {
+  sim::ServiceBehaviour badConfig;
+  badConfig.startDelayMs = 300;
+  badConfig.exitsWhileStarting = scm::kErrorServiceSpecificError;
+  badConfig.serviceSpecificExitCode = 1;
+  WriteServerConfigs("C:\\vemtra_pro", kApacheDir, kMySqlDir);
+  OpenWithBundle(badConfig);
+  sim::SetProgramOutput(kHttpd, 1, "AH00526: Syntax error on line 3\r\n");
+  Window().Click(kAutoStartButton);
+  Window().RunFor(2000);
+  const auto checks = [] {
+    size_t count = 0;
+    for (const sim::ProgramRun& run : sim::ProgramRuns()) count += run.commandLine.find("\" -t ") != Text::npos;
+    return count;
+  };
+  const Text first = Window().Hover(kApacheBox);
+  ASSERT_NE(first.find("httpd -t"), Text::npos) << sim::GbkToUtf8(first);
+  ASSERT_EQ(checks(), 1u);
+  EXPECT_EQ(Window().HoverAtOnce(kApacheBox), first) << "the last findings show at once";
+  sim::FinishBackgroundWork();
+  EXPECT_EQ(Model().TooltipText(kApacheBox), first);
+  EXPECT_EQ(checks(), 1u) << "nothing changed: no second check";
+
+  sim::CreateFile(kApacheDir + "\\conf\\httpd.conf",
+                  *ReadFilePart(kApacheDir + "\\conf\\httpd.conf", 0, 1 << 20) + "# changed\r\n");
+  Window().Hover(kApacheBox);
+  EXPECT_EQ(checks(), 2u) << "the configuration changed: checked again";
+  sim::AddTcpListener(8080, 0);
+  Window().Hover(kApacheBox);
+  EXPECT_EQ(checks(), 2u) << "a port Apache does not serve changes nothing";
+  sim::AddTcpListener(80, 0);
+  Window().Hover(kApacheBox);
+  EXPECT_GE(checks(), 2u);
+  EXPECT_NE(Model().TooltipText(kApacheBox).find("端口80"), Text::npos) << "its port's listener is read again";
 }
 
 TEST_F(WindowTooltips, OnlyTheBoxesAndTheAutoStartButtonHaveTooltips) {

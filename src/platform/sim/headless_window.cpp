@@ -1,5 +1,8 @@
 #include "platform/sim/headless_window.h"
 
+#include "platform/sim/sim_background.h"
+#include "ui/background_work.h"
+
 #include <algorithm>
 
 #include "ui/window_host.h"
@@ -119,6 +122,12 @@ namespace {
 std::function<void(HeadlessWindow&)> g_script;
 }
 
+Text HeadlessWindow::Hover(std::string_view name) {
+  model_.ShowTooltip(name);
+  FinishBackgroundWork();
+  return model_.TooltipText(name);
+}
+
 void SetWindowScript(std::function<void(HeadlessWindow&)> script) { g_script = std::move(script); }
 
 }  // namespace sim
@@ -131,6 +140,7 @@ void RunWindow(ControlModel& model) {
   sim::HeadlessWindow window(model);
   window.Open();
   if (sim::g_script) sim::g_script(window);
+  EndBackgroundWork();
 }
 
 }  // namespace ui

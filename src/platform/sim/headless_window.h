@@ -35,9 +35,13 @@ class HeadlessWindow final : public ui::ControlObserver, public EventPump {
   bool OpenList(std::string_view name);                  // the list drops down
   bool PickFromOpenList(std::string_view name, int index);  // open, then pick
 
-  // The mouse rests on the control: the tooltip it shows (worked out now),
-  // also while the control is disabled; empty when it has none.
-  Text Hover(std::string_view name) const { return model_.TooltipText(name); }
+  // The mouse rests on the control until its tooltip is worked out: the
+  // tooltip it then shows, also while the control is disabled; empty when
+  // it has none.
+  Text Hover(std::string_view name);
+  // The tooltip the control shows at once when the mouse comes to rest on
+  // it, its work left waiting (sim::FinishBackgroundWork).
+  Text HoverAtOnce(std::string_view name) { return model_.ShowTooltip(name); }
 
   // A click that waits in the queue until events are next dispatched.
   void PostClick(std::string_view name);

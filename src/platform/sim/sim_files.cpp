@@ -198,6 +198,17 @@ std::optional<uint64_t> FileSize(const Text& path) {
   return static_cast<uint64_t>(size);
 }
 
+std::optional<FileStamp> StampOf(const Text& path) {
+  std::optional<std::filesystem::path> host = sim::FindHostPath(path);
+  std::error_code ec;
+  if (!host || !std::filesystem::exists(*host, ec)) return std::nullopt;
+  const bool folder = std::filesystem::is_directory(*host, ec);
+  const uintmax_t size = folder ? 0 : std::filesystem::file_size(*host, ec);
+  const auto written = std::filesystem::last_write_time(*host, ec);
+  if (ec) return std::nullopt;
+  return FileStamp{static_cast<uint64_t>(size), static_cast<uint64_t>(written.time_since_epoch().count())};
+}
+
 std::optional<Text> ReadFilePart(const Text& path, uint64_t offset, size_t maxBytes) {
   std::optional<std::filesystem::path> host = HostFile(path);
   if (!host) return std::nullopt;

@@ -50,6 +50,7 @@ struct SystemState {
   std::vector<Text> urls;
   int processEventsCalls = 0;
   bool startedProgramsTied = false;
+  bool programsCancelled = false;
 };
 
 SystemState& System() {
@@ -141,11 +142,14 @@ bool RunProgram(const Text& commandLine, bool wait, int showMode) {
   return true;
 }
 
+void CancelStartedPrograms() { sim::System().programsCancelled = true; }
+
 CapturedRun RunCaptured(const Text& commandLine, uint32_t /*timeoutMs*/, size_t maxOutputBytes) {
   // Only reads what a program says: a fake program's own action (an
   // installer registering its service) is not run, and no time passes.
   CapturedRun run;
   sim::System().commandLinesTried.push_back(commandLine);
+  if (sim::System().programsCancelled) return run;
   const Text program = sim::ProgramOfCommandLine(commandLine);
   const sim::ProgramOutput* output = nullptr;
   for (const sim::ProgramOutput& candidate : sim::System().outputs) {

@@ -48,6 +48,15 @@ std::optional<uint64_t> FileSize(const Text& path) {
   return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::optional<FileStamp> StampOf(const Text& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path.empty() || !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  const bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+  return FileStamp{folder ? 0 : (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                   (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                       data.ftLastWriteTime.dwLowDateTime};
+}
+
 std::optional<Text> ReadFilePart(const Text& path, uint64_t offset, size_t maxBytes) {
   if (!IsFile(path)) return std::nullopt;
   win32::KernelHandle file = OpenForReading(path);

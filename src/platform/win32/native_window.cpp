@@ -125,6 +125,9 @@ void NativeWindow::PropertyChanged(const ui::ControlState& control, ui::Property
     case ui::Property::Selection:
       if (window) SendMessageA(window, CB_SETCURSEL, static_cast<WPARAM>(control.selected), 0);
       break;
+    case ui::Property::Tooltip:
+      RefreshTooltip(index);
+      break;
     case ui::Property::Period:
       // Setting a timer that exists restarts its countdown with the new period.
       if (control.period > 0) {
@@ -331,13 +334,36 @@ void NativeWindow::CreateTooltips() {
   }
 }
 
+void NativeWindow::RefreshTooltip(size_t index) {
+  HWND control = views_[index].window;
+  if (!tooltips_ || !control) return;
+  // Both tools of the control take their text again; the one showing now
+  // asks for it (TTN_GETDISPINFO) and shows the new lines in place.
+  refreshingTooltip_ = true;
+  TTTOOLINFOA tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = window_;
+  tool.lpszText = LPSTR_TEXTCALLBACKA;
+  tool.uFlags = TTF_IDISHWND;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  SendMessageA(tooltips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  tool.uFlags = 0;
+  tool.uId = static_cast<UINT_PTR>(ControlId(index));
+  SendMessageA(tooltips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  refreshingTooltip_ = false;
+}
+
 LRESULT NativeWindow::OnTooltipText(NMTTDISPINFOA& info) {
   const int index = (info.uFlags & TTF_IDISHWND) ? IndexOfWindow(reinterpret_cast<HWND>(info.hdr.idFrom))
                                                  : static_cast<int>(IndexOfControlId(static_cast<int>(info.hdr.idFrom)));
   if (index < 0 || index >= static_cast<int>(views_.size())) return 0;
+  // What shows at once; about to show (not refreshed in place), the
+  // tooltip also starts the work on its lines.
+  const char* name = Control(static_cast<size_t>(index)).description->name;
+  const Text text = refreshingTooltip_ ? model_.TooltipText(name) : model_.ShowTooltip(name);
   // The control's lines, with the line ends a tooltip breaks at.
   tooltipText_.clear();
-  for (char c : model_.TooltipText(Control(static_cast<size_t>(index)).description->name)) {
+  for (char c : text) {
     if (c == '\n') tooltipText_ += '\r';
     tooltipText_ += c;
   }

@@ -64,6 +64,8 @@ class NativeWindow final : public ui::ControlObserver {
   void CreateTooltips();
   // Fills in the text of a tooltip about to show (TTN_GETDISPINFO).
   LRESULT OnTooltipText(NMTTDISPINFOA& info);
+  // The control's tooltip has new lines: shown in place if it shows.
+  void RefreshTooltip(size_t index);
 
   // The description index of the named control, or -1.
   int IndexOfName(const char* name) const;
@@ -80,6 +82,7 @@ class NativeWindow final : public ui::ControlObserver {
   HWND tooltips_ = nullptr;  // destroyed with this window, which owns it
   bool tooltipsMade_ = false;
   Text tooltipText_;          // the text shown, kept while it shows
+  bool refreshingTooltip_ = false;  // the tooltip asks again for text it shows
 };
 
 }  // namespace win32

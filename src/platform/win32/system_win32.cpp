@@ -3,6 +3,8 @@
 // dialogs_win32.cpp and the message pump and the clock in events_win32.cpp,
 // so that a program links (and imports) only what it calls.
 #include <windows.h>
+
+#include <atomic>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -61,8 +63,18 @@ void OpenUrl(const Text& address) {
   if (shellExecute) shellExecute(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+namespace {
+
+// Set once the program is ending: a captured run then ends its program.
+std::atomic<bool> g_cancelled{false};
+
+}  // namespace
+
+void CancelStartedPrograms() { g_cancelled = true; }
+
 CapturedRun RunCaptured(const Text& commandLine, uint32_t timeoutMs, size_t maxOutputBytes) {
   CapturedRun run;
+  if (g_cancelled) return run;
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -102,7 +114,7 @@ CapturedRun RunCaptured(const Text& commandLine, uint32_t timeoutMs, size_t maxO
   while (true) {
     readWhatIsThere();
     const DWORD waited = GetTickCount() - begun;
-    if (waited >= timeoutMs) break;
+    if (waited >= timeoutMs || g_cancelled) break;
     if (WaitForSingleObject(process.Get(), std::min<DWORD>(50, timeoutMs - waited)) == WAIT_OBJECT_0) {
       run.finished = true;
       break;

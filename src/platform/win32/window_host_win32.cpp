@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "platform/win32/native_window.h"
+#include "ui/background_work.h"
 #include "ui/window_host.h"
 
 namespace ui {
@@ -29,6 +30,7 @@ void RunWindow(ControlModel& model) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  EndBackgroundWork();
 }
 
 }  // namespace ui
