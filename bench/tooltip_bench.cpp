@@ -1,9 +1,10 @@
-// The text of the Apache box's tooltip, worked out as the window works it
-// out when the tooltip is about to show (the whole diagnosis of Apache,
-// its files and logs read), against a tooltip of fixed text, in
-// alternating rounds in one process; the system's delay before a tooltip
-// shows, which both add to; and what Apache's own check (httpd -t) adds
-// where the tooltip runs it: a failed start that nothing else explains.
+// The lines of the Apache box's tooltip, worked out as the window works
+// them out off its thread (the whole diagnosis of Apache, its files and
+// logs read), and the stamp that lets a second hover show them again
+// without that, against a tooltip of fixed text, in alternating rounds in
+// one process; the system's delay before a tooltip shows, which all add
+// to; and what Apache's own check (httpd -t) adds where the tooltip runs
+// it: a failed start that nothing else explains.
 //   tooltip_bench.exe ROOT ROUNDS
 #include <windows.h>
 
@@ -32,12 +33,12 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-Text FixedTooltip(const MainWindowContext&) { return "Apache服务的检查结果：\n[正常] 正在运行。\n"; }
+Text FixedTooltip() { return "Apache服务的检查结果：\n[正常] 正在运行。\n"; }
 
 template <class Tooltip>
-double TimeOnce(Tooltip tooltip, const MainWindowContext& context, size_t& length) {
+double TimeOnce(Tooltip tooltip, size_t& length) {
   const double start = bench::NowMs();
-  length = tooltip(context).size();
+  length = tooltip().size();
   return bench::NowMs() - start;
 }
 
@@ -74,26 +75,33 @@ int main(int argc, char** argv) {
   ui::ControlModel window(MainWindowTemplate());
   const MainWindowContext context{window, state};
   const int rounds = std::max(1, std::atoi(argv[2]));
+  const ui::TooltipWork work = ApacheBoxTooltip(context);
   std::vector<double> diagnosed;
+  std::vector<double> stamped;
   std::vector<double> fixed;
   size_t diagnosedLength = 0;
+  size_t stampLength = 0;
   size_t fixedLength = 0;
-  TimeOnce(ApacheBoxTooltip, context, diagnosedLength);  // warm: the system's caches
+  TimeOnce(work.lines, diagnosedLength);  // warm: the system's caches
   for (int round = 0; round < rounds; ++round) {
-    diagnosed.push_back(TimeOnce(ApacheBoxTooltip, context, diagnosedLength));
-    fixed.push_back(TimeOnce(FixedTooltip, context, fixedLength));
+    diagnosed.push_back(TimeOnce(work.lines, diagnosedLength));
+    stamped.push_back(TimeOnce(work.stamp, stampLength));
+    fixed.push_back(TimeOnce(FixedTooltip, fixedLength));
   }
   std::vector<double> checked;
   for (int round = 0; round < rounds; ++round) checked.push_back(TimeApacheCheck(state.bundle));
   const double diagnosedMedian = Median(diagnosed);
+  const double stampMedian = Median(stamped);
   const double checkMedian = Median(checked);
   const double fixedMedian = Median(fixed);
   const int delay = InitialDelayMs();
   std::printf("Apache box's tooltip worked out: median %.2f ms (%zu bytes)\n", diagnosedMedian, diagnosedLength);
+  std::printf("its stamp, all a second hover works out while nothing changed: median %.2f ms\n", stampMedian);
   std::printf("fixed tooltip text: median %.4f ms (%zu bytes)\n", fixedMedian, fixedLength);
   std::printf("the system's delay before a tooltip shows: %d ms\n", delay);
   if (delay > 0) {
     std::printf("hover to shown, worked out / fixed: %.3f\n", (delay + diagnosedMedian) / (delay + fixedMedian));
+    std::printf("hover to shown again, stamp / fixed: %.3f\n", (delay + stampMedian) / (delay + fixedMedian));
   }
   std::printf("Apache's own check (httpd -t): median %.2f ms\n", checkMedian);
   if (delay > 0) {
