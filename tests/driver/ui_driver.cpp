@@ -224,7 +224,7 @@ bool ClickItemInOpenList(HWND list, int index) {
   return PostMessageW(items, WM_LBUTTONDOWN, MK_LBUTTON, point) && PostMessageW(items, WM_LBUTTONUP, 0, point);
 }
 
-std::optional<std::string> HoverTooltip(HWND control, DWORD timeoutMs) {
+std::optional<std::string> HoverTooltip(HWND control, DWORD timeoutMs, TooltipWait wait) {
   if (!control || !IsWindow(control)) return std::nullopt;
   DWORD processId = 0;
   GetWindowThreadProcessId(control, &processId);
@@ -244,6 +244,7 @@ std::optional<std::string> HoverTooltip(HWND control, DWORD timeoutMs) {
   // starts the delay again, so the mouse moves once and waits, and moves
   // again only after a wait longer than the delay.
   constexpr DWORD kRestMs = 2000;
+  const DWORD start = GetTickCount();
   std::string text;
   for (DWORD waited = 0; waited < timeoutMs; waited += kRestMs) {
     MoveMouseTo(target, centre);
@@ -253,7 +254,19 @@ std::optional<std::string> HoverTooltip(HWND control, DWORD timeoutMs) {
           return tooltip && !(text = WindowText(tooltip)).empty();
         },
         kRestMs);
-    if (shown) return text;
+    if (!shown) continue;
+    if (wait == TooltipWait::UntilWorkedOut) {
+      // The mouse rests on: the lines replace the working line in place.
+      const DWORD elapsed = GetTickCount() - start;
+      WaitUntil(
+          [&] {
+            HWND tooltip = ShownTooltipOf(processId);
+            if (tooltip) text = WindowText(tooltip);
+            return text.find(ui::kTooltipWorking) == std::string::npos;
+          },
+          timeoutMs > elapsed ? timeoutMs - elapsed : 0);
+    }
+    return text;
   }
   return std::nullopt;
 }

@@ -87,7 +87,12 @@ bool ClickItemInOpenList(HWND list, int index);
 // first virtual desktop the process moved the cursor on, and a process that
 // moves it again on a later desktop ends with an X error. A test that meets
 // several desktops hovers through vemtra-uidriver, one process each time.
-std::optional<std::string> HoverTooltip(HWND control, DWORD timeoutMs);
+// The tooltip's first lines may show before the window has worked them
+// out (ui::kTooltipWorking stands there then): by default the mouse rests
+// on until they are replaced in place, or the time is out.
+enum class TooltipWait { UntilWorkedOut, FirstShown };
+std::optional<std::string> HoverTooltip(HWND control, DWORD timeoutMs,
+                                        TooltipWait wait = TooltipWait::UntilWorkedOut);
 
 bool OpenList(HWND list);
 bool CloseList(HWND list);

@@ -26,7 +26,8 @@ const char kUsageText[] =
     "  list                       the window and every control\n"
     "  get NAME                   one control\n"
     "  click NAME                 a button or check box (posted)\n"
-    "  tooltip NAME               rest the mouse on the control, print its tooltip\n"
+    "  tooltip NAME               rest the mouse on the control, print its tooltip once worked out\n"
+    "  tooltip-first NAME         the same, printing the tooltip as it first shows\n"
     "  pick NAME INDEX            select an item with the list closed\n"
     "  pick-open NAME INDEX       open the list, arrow keys to the item, Enter\n"
     "  pick-click NAME INDEX      open the list, click the item with the mouse\n"
@@ -143,8 +144,10 @@ int RunWindowCommand(const Options& options, HWND window) {
     return kDone;
   }
   if (verb == "click" && args.size() == 2) return uidriver::Click(control) ? kDone : kFailed;
-  if (verb == "tooltip" && args.size() == 2) {
-    const std::optional<std::string> text = uidriver::HoverTooltip(control, options.timeoutMs);
+  if ((verb == "tooltip" || verb == "tooltip-first") && args.size() == 2) {
+    const uidriver::TooltipWait wait =
+        verb == "tooltip" ? uidriver::TooltipWait::UntilWorkedOut : uidriver::TooltipWait::FirstShown;
+    const std::optional<std::string> text = uidriver::HoverTooltip(control, options.timeoutMs, wait);
     if (!text) return kFailed;
     Print(*text + "\n");
     return kDone;
