@@ -10,27 +10,32 @@ ServiceSetup InstallAndStart(ServiceController& services, const Text& service, c
   ServiceSetup setup;
   setup.service = service;
   auto requestStart = [&] {
-    const bool accepted = services.Start(service);
+    const CallResult started = services.Start(service);
     ++setup.startRequests;
-    setup.startAccepted = setup.startAccepted || accepted;
-    setup.startRefusal = accepted ? 0 : scm::LastError();
-    if (progress) progress->StartRequested(service, accepted);
+    setup.startAccepted = setup.startAccepted || bool(started);
+    setup.startRefusal = started.Error();
+    if (progress) progress->StartRequested(service, started);
   };
-  setup.wasRegistered = services.Exists(service);
+  setup.wasRegistered = bool(services.Exists(service));
   if (!setup.wasRegistered) {
     // With no directory there is no installer to run; the rest goes on.
     if (!directory.empty()) {
       setup.installerCommandLine = InstallerCommandLine(directory, installer);
       if (progress) progress->InstallerStarting(service, setup.installerCommandLine);
-      setup.installerStarted = RunProgram(setup.installerCommandLine, true, kShowHidden);
+      const ProgramRun run = RunProgram(setup.installerCommandLine, true, kShowHidden, kInstallerOutputBytes);
+      setup.installerStarted = run.started;
+      setup.installerStartError = run.startError;
+      setup.installerExitCode = run.exitCode;
+      setup.installerOutput = run.output;
       if (progress) progress->InstallerEnded(service, setup.installerStarted);
     }
     requestStart();
   }
   if (!IsServiceRunning(services, service)) {
     setup.startTypeRequested = true;
-    setup.startTypeAccepted = services.SetStartType(service, static_cast<int32_t>(scm::kAutoStart));
-    if (progress) progress->StartTypeChanged(service, setup.startTypeAccepted);
+    const CallResult changed = services.SetStartType(service, static_cast<int32_t>(scm::kAutoStart));
+    setup.startTypeAccepted = bool(changed);
+    if (progress) progress->StartTypeChanged(service, changed);
     requestStart();
   }
   return setup;

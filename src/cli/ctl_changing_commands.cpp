@@ -125,9 +125,9 @@ int RunStop(CtlContext& context) {
   for (const ServiceRef& ref : refs) {
     const ServiceReading reading = ReadService(context.services, ref.name);
     if (!reading.Is(scm::kRunning) && !reading.Is(scm::kPaused)) continue;
-    const bool accepted = context.services.Stop(ref.name);
-    context.io.out.Line(accepted ? "已请求停止 " + ref.name + "。"
-                                 : WithErrorCode("停止 " + ref.name + " 的请求没有被接受", scm::LastError()) + "。");
+    const CallResult stopped = context.services.Stop(ref.name);
+    context.io.out.Line(stopped ? "已请求停止 " + ref.name + "。"
+                                : WithErrorCode("停止 " + ref.name + " 的请求没有被接受", stopped.Error()) + "。");
   }
   auto inactive = [](const ServiceReading& r) { return r.Inactive(); };
   if (!WaitUntil(context.services, context.io.out, refs, inactive, budget)) {

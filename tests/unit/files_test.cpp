@@ -98,7 +98,7 @@ TEST_F(SimulatedMachine, EnvironmentCapturedRunsAndEvents) {
   bool installerRan = false;
   sim::RegisterProgram("C:\\a\\httpd.exe", [&](const Text&) { installerRan = true; }, 200);
   const uint64_t before = sim::Now();
-  CapturedRun run = RunCaptured("\"C:\\a\\httpd.exe\" -t", 5000, 10);
+  ProgramRun run = RunCaptured("\"C:\\a\\httpd.exe\" -t", 5000, 10);
   EXPECT_TRUE(run.started && run.finished);
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_FALSE(installerRan);  // it only reads: no program's action, no time

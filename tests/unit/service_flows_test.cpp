@@ -124,7 +124,7 @@ TEST_F(ServiceFlows, MissingServicesAreInstalledHiddenAndStarted) {
   ASSERT_EQ(sim::ProgramRuns().size(), 2u);
   EXPECT_EQ(sim::ProgramRuns()[0].commandLine, "\"" + kApacheDir + "\\bin\\httpd.exe\" -k install");
   EXPECT_EQ(sim::ProgramRuns()[1].commandLine, "\"" + kMySqlDir + "\\bin\\mysqld.exe\"  install");
-  for (const sim::ProgramRun& run : sim::ProgramRuns()) {
+  for (const sim::StartedProgram& run : sim::ProgramRuns()) {
     EXPECT_TRUE(run.wait);
     EXPECT_EQ(run.showMode, kShowHidden);
   }

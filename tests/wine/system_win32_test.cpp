@@ -417,7 +417,7 @@ TEST(Clock, UptimeFollowsTheSystemCounter) {
 // ---------------------------------------------------------------- RunCaptured
 
 TEST(RunCaptured, GivesWhatTheProgramWroteAndItsExitCode) {
-  const CapturedRun run = RunCaptured("cmd.exe /c echo captured line&& echo to error 1>&2&& exit 3", 20000, 4096);
+  const ProgramRun run = RunCaptured("cmd.exe /c echo captured line&& echo to error 1>&2&& exit 3", 20000, 4096);
   EXPECT_TRUE(run.started);
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 3u);
@@ -427,14 +427,14 @@ TEST(RunCaptured, GivesWhatTheProgramWroteAndItsExitCode) {
 
 TEST(RunCaptured, EndsAProgramThatTakesLongerThanAllowed) {
   const uint32_t before = GetUptime();
-  const CapturedRun run = RunCaptured(Quoted(SleeperPath()) + " 60000", 1000, 4096);
+  const ProgramRun run = RunCaptured(Quoted(SleeperPath()) + " 60000", 1000, 4096);
   EXPECT_TRUE(run.started);
   EXPECT_FALSE(run.finished);
   EXPECT_LT(GetUptime() - before, 20000u);
 }
 
 TEST(RunCaptured, KeepsAtMostTheBytesAskedForAndFailsForAMissingProgram) {
-  const CapturedRun run = RunCaptured("cmd.exe /c for /l %i in (1,1,300) do @echo 0123456789", 20000, 100);
+  const ProgramRun run = RunCaptured("cmd.exe /c for /l %i in (1,1,300) do @echo 0123456789", 20000, 100);
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.output.size(), 100u);
   EXPECT_FALSE(RunCaptured("C:\\no such folder\\missing.exe -t", 5000, 100).started);
