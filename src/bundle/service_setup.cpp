@@ -69,8 +69,9 @@ RemovalOutcome RemoveServices(ServiceController& services, const Bundle& bundle)
   services.Stop(mySqlService);
   services.Delete(mySqlService);
   RemovalOutcome outcome;
-  outcome.apacheGone = !services.Exists(apacheService);
-  outcome.mySqlGone = !services.Exists(mySqlService);
+  // Gone only when the manager says so: one that cannot be asked proves nothing.
+  outcome.apacheGone = IsMissingService(services.Exists(apacheService).Error());
+  outcome.mySqlGone = IsMissingService(services.Exists(mySqlService).Error());
   return outcome;
 }
 

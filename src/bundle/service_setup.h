@@ -82,7 +82,8 @@ struct RemovalOutcome {
 };
 
 // Stops and deletes Apache, then MySQL, without waiting between the
-// requests; then asks whether each is gone.
+// requests; then asks whether each is gone (the manager says there is no
+// such service).
 RemovalOutcome RemoveServices(ServiceController& services, const Bundle& bundle);
 
 // Whether the service reports the running state (the only state that
