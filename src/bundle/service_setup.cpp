@@ -64,11 +64,11 @@ AutoStartOutcome AutoStartServices(ServiceController& services, const Bundle& bu
 RemovalOutcome RemoveServices(ServiceController& services, const Bundle& bundle) {
   const Text& apacheService = bundle.apacheServiceName;
   const Text mySqlService = bundle.MySqlServiceName();
-  services.Stop(apacheService);
-  services.Delete(apacheService);
-  services.Stop(mySqlService);
-  services.Delete(mySqlService);
   RemovalOutcome outcome;
+  services.Stop(apacheService);
+  outcome.apacheDeletion = services.Delete(apacheService);
+  services.Stop(mySqlService);
+  outcome.mySqlDeletion = services.Delete(mySqlService);
   // Gone only when the manager says so: one that cannot be asked proves nothing.
   outcome.apacheGone = IsMissingService(services.Exists(apacheService).Error());
   outcome.mySqlGone = IsMissingService(services.Exists(mySqlService).Error());

@@ -79,6 +79,8 @@ AutoStartOutcome AutoStartServices(ServiceController& services, const Bundle& bu
 struct RemovalOutcome {
   bool apacheGone = false;
   bool mySqlGone = false;
+  CallResult apacheDeletion;  // the deletion request's result
+  CallResult mySqlDeletion;
 };
 
 // Stops and deletes Apache, then MySQL, without waiting between the

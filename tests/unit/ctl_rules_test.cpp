@@ -300,13 +300,14 @@ TEST_F(CtlRules, AManagerThatCannotBeAskedIsNoServicesGone) {
   constexpr uint32_t kRpcServerUnavailable = 1722;
   struct Case {
     std::vector<Text> args;
-    int code;
-    const char* says;
+    std::vector<const char*> says;
   };
   const Case cases[] = {
-      {{"status"}, 1, "Apache服务  Apache2.4：读不到状态（错误 1722）\n"},
-      {{"stop", "--wait", "1"}, 1, "有服务没有停止：Apache2.4：读不到状态（错误 1722），MySQL：读不到状态（错误 1722）"},
-      {{"remove", "--yes", "--wait", "1"}, 1, "有服务仍未移除：Apache2.4：读不到状态（错误 1722）"},
+      {{"status"}, {"Apache服务  Apache2.4：读不到状态（错误 1722）\n"}},
+      {{"stop", "--wait", "1"}, {"有服务没有停止：Apache2.4：读不到状态（错误 1722），MySQL：读不到状态（错误 1722）"}},
+      {{"remove", "--yes", "--wait", "1"},
+       {"删除 Apache2.4 的请求没有被接受（错误 1722）。\n删除 MySQL 的请求没有被接受（错误 1722）。\n",
+        "有服务仍未移除：Apache2.4：读不到状态（错误 1722）"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(sim::GbkToUtf8(c.args[0]));
@@ -314,15 +315,33 @@ TEST_F(CtlRules, AManagerThatCannotBeAskedIsNoServicesGone) {
     Stage(Layout::From8, Staged::Running, Staged::Running);
     sim::SetManagerUnreachable(kRpcServerUnavailable);
     const CliRun run = Run(c.args);
-    EXPECT_EQ(run.code, c.code) << Shown(run);
-    EXPECT_TRUE(Has(run.out + run.err, c.says)) << "missing: " << sim::GbkToUtf8(c.says) << "\n" << Shown(run);
-    for (const char* never : {"未安装", "服务已卸载", "服务已停止", "没有在运行的服务"}) {
+    EXPECT_EQ(run.code, 1) << Shown(run);
+    for (const char* said : c.says) {
+      EXPECT_TRUE(Has(run.out + run.err, said)) << "missing: " << sim::GbkToUtf8(said) << "\n" << Shown(run);
+    }
+    for (const char* never : {"未安装", "服务已卸载", "服务已停止", "没有在运行的服务", "已请求停止并删除"}) {
       EXPECT_FALSE(Has(run.out + run.err, never)) << sim::GbkToUtf8(never) << "\n" << Shown(run);
     }
     sim::SetManagerUnreachable(0);
     EXPECT_EQ(StateOf("Apache2.4"), scm::kRunning);
     EXPECT_EQ(StateOf("MySQL"), scm::kRunning);
   }
+}
+
+// A removal that the manager refuses says so, service by service; a
+// service marked for deletion is on its way out.
+TEST_F(CtlRules, RemoveSaysWhichDeletionWasRefused) {
+  // MySQL is stopping for ten minutes, already marked for deletion: the
+  // removal's own request is refused with 1072, which is no refusal.
+  Stage(Layout::From8, Staged::Running, Staged::StuckStopping);
+  ASSERT_TRUE(ServiceController().Delete("MySQL"));
+  sim::RefuseServiceAccess("Apache2.4", scm::kDelete);
+  const CliRun run = Run({"remove", "--yes", "--wait", "2"});
+  EXPECT_EQ(run.code, 1) << Shown(run);
+  EXPECT_TRUE(Has(run.out, "删除 Apache2.4 的请求没有被接受（错误 5）。\n已请求停止并删除；服务停止后才会被移除：\n"))
+      << Shown(run);
+  EXPECT_FALSE(Has(run.out, "删除 MySQL")) << Shown(run);
+  EXPECT_TRUE(Has(run.err, "有服务仍未移除：Apache2.4：已停止，MySQL：停止期间")) << Shown(run);
 }
 
 // A run that changes services holds the turn while it works (its installers
