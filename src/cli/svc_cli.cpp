@@ -254,7 +254,9 @@ int RunSet(ServiceController& services, const Invocation& invocation, Io& io) {
 int RunStopDependents(ServiceController& services, const Invocation& invocation, Io& io) {
   const Text& name = invocation.positionals[0];
   if (CallResult found = services.Exists(name); !found) return FailWithCode(io, "找不到服务 " + name, found);
-  services.StopDependents(name);
+  if (CallResult stopped = services.StopDependents(name); !stopped) {
+    return FailWithCode(io, "没有停下所有依赖 " + name + " 的服务", stopped);
+  }
   io.out.Line("已停止依赖 " + name + " 的服务");
   return kCliSucceeded;
 }

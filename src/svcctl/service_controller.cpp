@@ -278,17 +278,27 @@ int32_t ServiceController::EnumerateDependents(const Text& name, std::vector<Ser
   return FillRecords(*this, opened.manager, listing, scm::kGenericRead, Dispatch::AfterRecordsRead, records);
 }
 
-void ServiceController::StopDependents(const Text& name) {
+CallResult ServiceController::StopDependents(const Text& name) {
   const uint32_t startedAt = GetUptime();
   OpenedService opened = OpenWithManager(scm::kGenericRead, name, kDependentsAccess);
-  if (!opened) return;
+  if (!opened) return opened.Why();
   scm::Listing listing = scm::EnumDependents(opened.service, scm::kStateActive);
-  if (!listing.result) return;
+  if (!listing.result) return listing.result;
+  CallResult first;
+  auto note = [&first](const CallResult& result) {
+    if (first) first = result;
+  };
   for (const scm::Entry& entry : listing.entries) {
     scm::Handle dependent = scm::OpenService(opened.manager, entry.name, kDependentStopAccess);
-    if (!dependent) continue;
+    if (!dependent) {
+      note(dependent.Why());
+      continue;
+    }
     scm::Status status;
-    if (!scm::ControlService(dependent, scm::kControlStop, status)) continue;
+    if (CallResult stopped = scm::ControlService(dependent, scm::kControlStop, status); !stopped) {
+      if (stopped.Error() != scm::kErrorServiceNotActive) note(stopped);
+      continue;
+    }
     while (status.currentState != scm::kStopped) {
       SleepFor(static_cast<int32_t>(status.waitHint));
       scm::QueryStatus(dependent, status);
@@ -296,7 +306,9 @@ void ServiceController::StopDependents(const Text& name) {
       if (GetUptime() - startedAt > kStopDependentsBudgetMs) break;
       ProcessEvents();
     }
+    if (status.currentState != scm::kStopped) note(CallResult::Failure(scm::kErrorServiceRequestTimeout));
   }
+  return first;
 }
 
 Text ServiceController::StateName(int32_t state) { return StateLabel(state); }

@@ -74,7 +74,10 @@ class ServiceController {
   virtual int32_t EnumerateDependents(const Text& name, std::vector<ServiceRecord>& records,
                                       CallResult* why = nullptr);
   // Stops each active dependent and waits for it, 30 s for the whole call.
-  virtual void StopDependents(const Text& name);
+  // Done when every one stopped; else the first failure: the service or
+  // its listing refused, a dependent's stop refused (one that is no longer
+  // active counts as stopped), or 1053 for one still stopping at the end.
+  virtual CallResult StopDependents(const Text& name);
   virtual Text StateName(int32_t state);
   // The stop's result when it was refused, else the start's.
   virtual CallResult Restart(const Text& name);

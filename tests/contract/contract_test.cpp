@@ -622,7 +622,7 @@ TEST_F(ServiceContract, AServiceWithoutDependentsListsNoneAndStopsNone) {
   std::vector<ServiceRecord> records(2);
   EXPECT_EQ(services_.EnumerateDependents(name, records), 0);
   EXPECT_TRUE(records.empty());
-  services_.StopDependents(name);
+  EXPECT_TRUE(services_.StopDependents(name));
   EXPECT_EQ(services_.QueryState(name), 4);
 }
 
@@ -752,7 +752,7 @@ TEST_F(ServiceContract, BadNamesGiveEveryFailureValue) {
     EXPECT_TRUE(FailedWith(why, c.openError));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Name, "kept");
-    services_.StopDependents(name);
+    EXPECT_TRUE(FailedWith(services_.StopDependents(name), c.openError));
   }
   CallResult why;
   EXPECT_EQ(services_.GetKeyName("", &why), "");
@@ -944,11 +944,23 @@ TEST_F(SimOnlyDependents, DependentsAreListedAndStoppedBeforeTheirService) {
   EXPECT_EQ(records[1].StartTypeText, "手动");
 
   EXPECT_TRUE(FailedWith(services_.Stop(base), scm::kErrorDependentServicesRunning));
-  services_.StopDependents(base);
+  EXPECT_TRUE(services_.StopDependents(base));
   EXPECT_EQ(services_.QueryState(top), 1);
   EXPECT_EQ(services_.QueryState(middle), 1);
   EXPECT_EQ(services_.QueryState(base), 4);
   EXPECT_TRUE(services_.Stop(base));
+}
+
+TEST_F(SimOnlyDependents, StopDependentsSaysWhichFailureKeptADependentRunning) {
+  Text base = NewRunningService("refusing_base");
+  Text refuses = NewDependent("refusing_dependent", base, TestServiceOptions());
+  Text stops = NewDependent("stopping_dependent", base, TestServiceOptions());
+  ASSERT_TRUE(services_.Start(refuses));
+  ASSERT_TRUE(services_.Start(stops));
+  sim::RefuseServiceAccess(refuses, scm::kServiceStop);
+  EXPECT_TRUE(FailedWith(services_.StopDependents(base), scm::kErrorAccessDenied));
+  EXPECT_EQ(services_.QueryState(refuses), 4);
+  EXPECT_EQ(services_.QueryState(stops), 1) << "the others are still stopped";
 }
 
 TEST_F(SimOnlyDependents, StopDependentsSpendsAtMost30SecondsThenStillStopsTheRest) {
@@ -981,7 +993,8 @@ TEST_F(SimOnlyDependents, StopDependentsSpendsAtMost30SecondsThenStillStopsTheRe
     sim::SetCallCost(1);
 
     uint64_t startedAt = sim::Now();
-    services_.StopDependents(base);
+    // Both were still stopping when the time was up.
+    EXPECT_TRUE(FailedWith(services_.StopDependents(base), scm::kErrorServiceRequestTimeout));
     uint64_t elapsed = sim::Now() - startedAt;
     EXPECT_GE(elapsed, c.minElapsed);
     EXPECT_LE(elapsed, c.maxElapsed);

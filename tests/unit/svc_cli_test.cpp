@@ -234,6 +234,28 @@ TEST_F(ServiceCli, AListingThatGivesNothingFails) {
   EXPECT_EQ(run.err, "vemtra-svc: 读不到服务列表，无法查看 X（错误 5）\n") << "not: 找不到服务 X";
 }
 
+TEST_F(ServiceCli, StopDependentsSaysWhenOneWasNotStopped) {
+  ASSERT_TRUE(services_.Create("Base", "基础", kProgram));
+  ASSERT_TRUE(services_.Create("Top", "上层", kProgram, "", false, std::nullopt, std::nullopt, "Base"));
+  ASSERT_TRUE(services_.Start("Top"));
+  sim::RefuseServiceAccess("Top", scm::kServiceStop);
+  CliRun run = Run({"stop-dependents", "Base"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "vemtra-svc: 没有停下所有依赖 Base 的服务（错误 5）\n");
+  EXPECT_EQ(services_.QueryState("Top"), 4);
+
+  sim::ResetServiceManager();
+  SetUp();
+  ASSERT_TRUE(services_.Create("Base", "基础", kProgram));
+  ASSERT_TRUE(services_.Create("Top", "上层", kProgram, "", false, std::nullopt, std::nullopt, "Base"));
+  ASSERT_TRUE(services_.Start("Top"));
+  run = Run({"stop-dependents", "Base"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "已停止依赖 Base 的服务\n");
+  EXPECT_EQ(services_.QueryState("Top"), 1);
+}
+
 TEST_F(ServiceCli, ControlCommandsReportTheLibrarysResult) {
   ASSERT_TRUE(services_.Create("Web", "网页", kProgram));
   struct Step {
