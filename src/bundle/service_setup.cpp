@@ -10,27 +10,32 @@ ServiceSetup InstallAndStart(ServiceController& services, const Text& service, c
   ServiceSetup setup;
   setup.service = service;
   auto requestStart = [&] {
-    const bool accepted = services.Start(service);
+    const CallResult started = services.Start(service);
     ++setup.startRequests;
-    setup.startAccepted = setup.startAccepted || accepted;
-    setup.startRefusal = accepted ? 0 : scm::LastError();
-    if (progress) progress->StartRequested(service, accepted);
+    setup.startAccepted = setup.startAccepted || bool(started);
+    setup.startRefusal = started.Error();
+    if (progress) progress->StartRequested(service, started);
   };
-  setup.wasRegistered = services.Exists(service);
+  setup.wasRegistered = bool(services.Exists(service));
   if (!setup.wasRegistered) {
     // With no directory there is no installer to run; the rest goes on.
     if (!directory.empty()) {
       setup.installerCommandLine = InstallerCommandLine(directory, installer);
       if (progress) progress->InstallerStarting(service, setup.installerCommandLine);
-      setup.installerStarted = RunProgram(setup.installerCommandLine, true, kShowHidden);
+      const ProgramRun run = RunProgram(setup.installerCommandLine, true, kShowHidden, kInstallerOutputBytes);
+      setup.installerStarted = run.started;
+      setup.installerStartError = run.startError;
+      setup.installerExitCode = run.exitCode;
+      setup.installerOutput = run.output;
       if (progress) progress->InstallerEnded(service, setup.installerStarted);
     }
     requestStart();
   }
   if (!IsServiceRunning(services, service)) {
     setup.startTypeRequested = true;
-    setup.startTypeAccepted = services.SetStartType(service, static_cast<int32_t>(scm::kAutoStart));
-    if (progress) progress->StartTypeChanged(service, setup.startTypeAccepted);
+    const CallResult changed = services.SetStartType(service, static_cast<int32_t>(scm::kAutoStart));
+    setup.startTypeAccepted = bool(changed);
+    if (progress) progress->StartTypeChanged(service, changed);
     requestStart();
   }
   return setup;
@@ -64,13 +69,14 @@ const ServiceSetup* AutoStartOutcome::SetupOf(const Text& service) const {
 RemovalOutcome RemoveServices(ServiceController& services, const Bundle& bundle) {
   const Text& apacheService = bundle.apacheServiceName;
   const Text mySqlService = bundle.MySqlServiceName();
-  services.Stop(apacheService);
-  services.Delete(apacheService);
-  services.Stop(mySqlService);
-  services.Delete(mySqlService);
   RemovalOutcome outcome;
-  outcome.apacheGone = !services.Exists(apacheService);
-  outcome.mySqlGone = !services.Exists(mySqlService);
+  services.Stop(apacheService);
+  outcome.apacheDeletion = services.Delete(apacheService);
+  services.Stop(mySqlService);
+  outcome.mySqlDeletion = services.Delete(mySqlService);
+  // Gone only when the manager says so: one that cannot be asked proves nothing.
+  outcome.apacheGone = IsMissingService(services.Exists(apacheService).Error());
+  outcome.mySqlGone = IsMissingService(services.Exists(mySqlService).Error());
   return outcome;
 }
 

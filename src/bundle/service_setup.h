@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "bundle/bundle.h"
+#include "support/call_result.h"
 #include "support/text.h"
 #include "svcctl/service_controller.h"
 
@@ -33,12 +34,16 @@ class SetupProgress {
  public:
   virtual void InstallerStarting(const Text& /*service*/, const Text& /*commandLine*/) {}
   virtual void InstallerEnded(const Text& /*service*/, bool /*started*/) {}
-  virtual void StartRequested(const Text& /*service*/, bool /*accepted*/) {}
-  virtual void StartTypeChanged(const Text& /*service*/, bool /*accepted*/) {}
+  // The request's result: false when refused, with the refusal's error.
+  virtual void StartRequested(const Text& /*service*/, const CallResult& /*accepted*/) {}
+  virtual void StartTypeChanged(const Text& /*service*/, const CallResult& /*accepted*/) {}
 
  protected:
   ~SetupProgress() = default;
 };
+
+// At most this much of what an installer writes is kept.
+inline constexpr size_t kInstallerOutputBytes = 8192;
 
 // What happened to one service in the auto-start.
 struct ServiceSetup {
@@ -46,6 +51,9 @@ struct ServiceSetup {
   bool wasRegistered = false;
   Text installerCommandLine;  // empty when no installer ran
   bool installerStarted = false;
+  uint32_t installerStartError = 0;  // the system's error when the installer could not be started
+  uint32_t installerExitCode = 0;    // once it has ended
+  Text installerOutput;              // its standard output and error, at most kInstallerOutputBytes
   int startRequests = 0;
   bool startAccepted = false;     // some start request was accepted
   uint32_t startRefusal = 0;      // the error code that refused the last start request; 0 when it was accepted
@@ -64,7 +72,8 @@ struct AutoStartOutcome {
 
 // The auto-start: for Apache (only with a known generation) and then MySQL,
 // run the installer when the service is missing (never with an empty
-// directory) and ask for a start; when the service does not run then,
+// directory; hidden, waiting for it without a time limit, with what it
+// writes captured) and ask for a start; when the service does not run then,
 // make it start automatically and ask for a start again. Afterwards ask
 // whether both services exist.
 AutoStartOutcome AutoStartServices(ServiceController& services, const Bundle& bundle,
@@ -73,10 +82,13 @@ AutoStartOutcome AutoStartServices(ServiceController& services, const Bundle& bu
 struct RemovalOutcome {
   bool apacheGone = false;
   bool mySqlGone = false;
+  CallResult apacheDeletion;  // the deletion request's result
+  CallResult mySqlDeletion;
 };
 
 // Stops and deletes Apache, then MySQL, without waiting between the
-// requests; then asks whether each is gone.
+// requests; then asks whether each is gone (the manager says there is no
+// such service).
 RemovalOutcome RemoveServices(ServiceController& services, const Bundle& bundle);
 
 // Whether the service reports the running state (the only state that

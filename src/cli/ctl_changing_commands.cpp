@@ -126,9 +126,9 @@ int RunStop(CtlContext& context) {
   for (const ServiceRef& ref : refs) {
     const ServiceReading reading = ReadService(context.services, ref.name);
     if (!reading.Is(scm::kRunning) && !reading.Is(scm::kPaused)) continue;
-    const bool accepted = context.services.Stop(ref.name);
-    context.io.out.Line(accepted ? "已请求停止 " + ref.name + "。"
-                                 : WithErrorCode("停止 " + ref.name + " 的请求没有被接受", scm::LastError()) + "。");
+    const CallResult stopped = context.services.Stop(ref.name);
+    context.io.out.Line(stopped ? "已请求停止 " + ref.name + "。"
+                                : WithErrorCode("停止 " + ref.name + " 的请求没有被接受", stopped.Error()) + "。");
   }
   auto inactive = [](const ServiceReading& r) { return r.Inactive(); };
   if (!WaitUntil(context.services, context.io.out, refs, inactive, budget)) {
@@ -155,10 +155,21 @@ int RunRemove(CtlContext& context) {
   WaitBudget budget(*wait);
   if (!WaitOutPending(context, budget, Starting("先等正在启动的服务启动完，再请求停止和删除："))) return kCliFailed;
   const RemovalOutcome outcome = RemoveServices(context.services, context.bundle);
-  if (!outcome.apacheGone || !outcome.mySqlGone) {
-    context.io.out.Line("已请求停止并删除；服务停止后才会被移除：");
-  }
   const std::vector<ServiceRef> refs = ServicesOf(context.bundle);
+  // A service still there was either marked for deletion (now or before)
+  // or refused it.
+  bool marked = false;
+  for (const ServiceRef& ref : refs) {
+    const bool apache = ref.server == Server::Apache;
+    if (apache ? outcome.apacheGone : outcome.mySqlGone) continue;
+    const CallResult& deletion = apache ? outcome.apacheDeletion : outcome.mySqlDeletion;
+    if (deletion || deletion.Error() == scm::kErrorServiceMarkedForDelete) {
+      marked = true;
+    } else {
+      context.io.out.Line(WithErrorCode("删除 " + ref.name + " 的请求没有被接受", deletion.Error()) + "。");
+    }
+  }
+  if (marked) context.io.out.Line("已请求停止并删除；服务停止后才会被移除：");
   auto gone = [](const ServiceReading& r) { return !r.exists; };
   if (!WaitUntil(context.services, context.io.out, refs, gone, budget)) {
     const Text states = StatesOf(context.services, Unfulfilled(context.services, refs, gone));

@@ -9,6 +9,7 @@
 #include "cli/ctl_service_waits.h"
 #include "diagnosis/diagnosis.h"
 #include "diagnosis/report.h"
+#include "support/machine.h"
 #include "support/system.h"
 
 namespace {
@@ -50,7 +51,10 @@ int RunOpenAdmin(CtlContext& context) {
     return Fail(context.io,
                 "Apache和MySQL没有都在运行，phpMyAdmin打不开（先运行 " + Text(context.io.program) + " autostart）");
   }
-  OpenUrl(address);
+  if (const CallResult opened = OpenUrl(address); !opened) {
+    const Text reason = SystemErrorText(opened.Error());
+    return Fail(context.io, WithErrorCode("没有打开 " + address, opened.Error()) + (reason.empty() ? Text() : "：" + reason));
+  }
   context.io.out.Line("已打开 " + address);
   return kCliSucceeded;
 }

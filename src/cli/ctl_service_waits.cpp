@@ -30,14 +30,21 @@ bool ServiceReading::Changing() const {
 
 ServiceReading ReadService(ServiceController& services, const Text& name) {
   ServiceReading reading;
-  reading.state = services.QueryState(name);
-  reading.exists = reading.state != 0 || services.Exists(name);
+  CallResult read;
+  reading.state = services.QueryState(name, &read);
+  if (reading.state != 0) {
+    reading.exists = true;
+    return reading;
+  }
+  const CallResult opened = services.Exists(name);
+  reading.exists = !IsMissingService(opened.Error());
+  reading.error = opened ? read.Error() : opened.Error();
   return reading;
 }
 
 Text StateWords(const ServiceReading& reading) {
   if (reading.state != 0) return StateLabel(reading.state);
-  return reading.exists ? Text("读不到状态") : Text("未安装");
+  return reading.exists ? "读不到状态（错误 " + std::to_string(reading.error) + "）" : Text("未安装");
 }
 
 Text StatesOf(ServiceController& services, const std::vector<ServiceRef>& refs) {

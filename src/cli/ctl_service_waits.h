@@ -25,8 +25,12 @@ std::vector<ServiceRef> ServicesOf(const Bundle& bundle);
 
 // One look at a service.
 struct ServiceReading {
+  // Only the manager's word that there is no such service makes it
+  // missing: a manager that cannot be asked, or a service that refuses to
+  // be read, is no proof that it is gone.
   bool exists = false;
   int32_t state = 0;  // 1..7; 0 when the service does not exist or its state cannot be read
+  uint32_t error = 0;  // why the state of an existing service cannot be read
 
   bool Is(uint32_t wanted) const { return state == static_cast<int32_t>(wanted); }
   // Start, continue or pause pending: a stop is not accepted meanwhile.
@@ -36,8 +40,8 @@ struct ServiceReading {
 };
 ServiceReading ReadService(ServiceController& services, const Text& name);
 
-// The state's label, "未安装" for a service that does not exist, "读不到状态"
-// for one whose state cannot be read.
+// The state's label, "未安装" for a service that does not exist, "读不到状态
+// （错误 N）" for one whose state cannot be read.
 Text StateWords(const ServiceReading& reading);
 
 // "Apache2.4：已停止，MySQL：未安装"

@@ -47,8 +47,10 @@ void PrintTable(OutputSink& out, const std::vector<std::vector<Text>>& rows) {
   }
 }
 
-// A failure of a platform call, with the code it left.
-int FailWithCode(Io& io, const Text& message) { return Fail(io, WithErrorCode(message, scm::LastError())); }
+// A failure of a platform call, with the code of that call.
+int FailWithCode(Io& io, const Text& message, const CallResult& failure) {
+  return Fail(io, WithErrorCode(message, failure.Error()));
+}
 
 // ---------------------------------------------------------------------------
 // Arguments
@@ -81,21 +83,23 @@ int RunList(ServiceController& services, const Invocation& invocation, Io& io) {
   const int32_t filter = StateFilter(invocation);
   std::vector<std::vector<Text>> rows;
   int32_t count = 0;
+  CallResult listed;
   if (invocation.Has("--pid")) {
     std::vector<ServiceRecordEx> records;
-    count = services.EnumerateServicesEx(filter, records);
+    count = services.EnumerateServicesEx(filter, records, &listed);
     rows.push_back({"服务名", "状态", "启动类型", "登录账户", "进程ID", "显示名称"});
     for (const ServiceRecordEx& r : records) {
       rows.push_back({r.Name, r.StateText, r.StartTypeText, r.AccountText, std::to_string(r.ProcessId), r.DisplayName});
     }
   } else {
     std::vector<ServiceRecord> records;
-    count = services.EnumerateServices(filter, records);
+    count = services.EnumerateServices(filter, records, &listed);
     rows.push_back({"服务名", "状态", "启动类型", "登录账户", "显示名称"});
     for (const ServiceRecord& r : records) {
       rows.push_back({r.Name, r.StateText, r.StartTypeText, r.AccountText, r.DisplayName});
     }
   }
+  if (!listed) return FailWithCode(io, "没有列出任何服务", listed);
   if (count == 0) return Fail(io, "没有列出任何服务");
   PrintTable(io.out, rows);
   io.out.Line("共 " + std::to_string(count) + " 个服务");
@@ -103,7 +107,9 @@ int RunList(ServiceController& services, const Invocation& invocation, Io& io) {
 }
 
 int RunCount(ServiceController& services, const Invocation& invocation, Io& io) {
-  int32_t count = services.CountServices(StateFilter(invocation));
+  CallResult listed;
+  int32_t count = services.CountServices(StateFilter(invocation), &listed);
+  if (!listed) return FailWithCode(io, "没有数到任何服务", listed);
   if (count == 0) return Fail(io, "没有数到任何服务");
   io.out.Line(std::to_string(count));
   return kCliSucceeded;
@@ -120,7 +126,9 @@ Text KeyNameInOtherCase(ServiceController& services, const Text& name) {
 int RunShow(ServiceController& services, const Invocation& invocation, Io& io) {
   const Text& name = invocation.positionals[0];
   ServiceRecordEx record;
-  services.FindServiceRecord(name, scm::kStateAll, record);
+  CallResult listed;
+  services.FindServiceRecord(name, scm::kStateAll, record, &listed);
+  if (!listed) return FailWithCode(io, "读不到服务列表，无法查看 " + name, listed);
   if (record.Name.empty()) {
     Text sameButCase = KeyNameInOtherCase(services, name);
     if (!sameButCase.empty()) return Fail(io, "找不到服务 " + name + " (服务名区分大小写, 是否要找 " + sameButCase + "?)");
@@ -143,7 +151,7 @@ int RunShow(ServiceController& services, const Invocation& invocation, Io& io) {
 
 int RunDeps(ServiceController& services, const Invocation& invocation, Io& io) {
   const Text& name = invocation.positionals[0];
-  if (!services.Exists(name)) return FailWithCode(io, "找不到服务 " + name);
+  if (CallResult found = services.Exists(name); !found) return FailWithCode(io, "找不到服务 " + name, found);
   std::vector<ServiceRecord> records;
   if (services.EnumerateDependents(name, records) == 0) {
     io.out.Line("没有依赖 " + name + " 的服务");
@@ -156,25 +164,28 @@ int RunDeps(ServiceController& services, const Invocation& invocation, Io& io) {
 }
 
 int RunKeyName(ServiceController& services, const Invocation& invocation, Io& io) {
-  Text keyName = services.GetKeyName(invocation.positionals[0]);
-  if (keyName.empty()) return FailWithCode(io, "找不到显示名称为 " + invocation.positionals[0] + " 的服务");
+  CallResult why;
+  Text keyName = services.GetKeyName(invocation.positionals[0], &why);
+  if (keyName.empty()) return FailWithCode(io, "找不到显示名称为 " + invocation.positionals[0] + " 的服务", why);
   io.out.Line(keyName);
   return kCliSucceeded;
 }
 
 int RunState(ServiceController& services, const Invocation& invocation, Io& io) {
   const Text& name = invocation.positionals[0];
-  int32_t state = services.QueryState(name);
-  if (state == 0) return FailWithCode(io, "读不到 " + name + " 的状态");
+  CallResult why;
+  int32_t state = services.QueryState(name, &why);
+  if (state == 0) return FailWithCode(io, "读不到 " + name + " 的状态", why);
   io.out.Line(services.StateName(state) + " (" + std::to_string(state) + ")");
   return kCliSucceeded;
 }
 
-// A request to one service: the library's bool is the outcome.
-template <bool (ServiceController::*Operation)(const Text&)>
+// A request to one service: the library's result is the outcome.
+template <CallResult (ServiceController::*Operation)(const Text&)>
 int RunRequest(ServiceController& services, const Invocation& invocation, Io& io, const char* verb) {
   const Text& name = invocation.positionals[0];
-  if (!(services.*Operation)(name)) return FailWithCode(io, Text(verb) + " " + name + " 失败");
+  const CallResult done = (services.*Operation)(name);
+  if (!done) return FailWithCode(io, Text(verb) + " " + name + " 失败", done);
   io.out.Line(verb + Text("请求已接受: ") + name);
   return kCliSucceeded;
 }
@@ -207,12 +218,12 @@ int RunCreate(ServiceController& services, const Invocation& invocation, Io& io)
   Text dependencies = invocation.Value("--depend").value_or(Text());
   std::replace(dependencies.begin(), dependencies.end(), ',', '\0');
   const Text& name = invocation.positionals[0];
-  if (!services.Create(name, invocation.positionals[1], invocation.positionals[2],
-                       invocation.Value("--description").value_or(Text()), invocation.Has("--interactive"),
-                       serviceType, startType, dependencies, invocation.Value("--account").value_or(Text()),
-                       invocation.Value("--password").value_or(Text()))) {
-    return FailWithCode(io, "创建 " + name + " 失败");
-  }
+  const CallResult created =
+      services.Create(name, invocation.positionals[1], invocation.positionals[2],
+                      invocation.Value("--description").value_or(Text()), invocation.Has("--interactive"), serviceType,
+                      startType, dependencies, invocation.Value("--account").value_or(Text()),
+                      invocation.Value("--password").value_or(Text()));
+  if (!created) return FailWithCode(io, "创建 " + name + " 失败", created);
   io.out.Line("已创建服务: " + name);
   return kCliSucceeded;
 }
@@ -224,12 +235,17 @@ int RunSet(ServiceController& services, const Invocation& invocation, Io& io) {
   std::optional<Text> description = invocation.Value("--description");
   std::optional<Text> binaryPath = invocation.Value("--binary-path");
   if (!startType && !description && !binaryPath) return BadUsage(io, "没有给出要修改的设置");
-  if (startType && !services.SetStartType(name, *startType)) return FailWithCode(io, "修改 " + name + " 的启动类型失败");
-  if (description && !services.SetDescription(name, *description)) {
-    return FailWithCode(io, "修改 " + name + " 的描述失败");
+  if (startType) {
+    const CallResult changed = services.SetStartType(name, *startType);
+    if (!changed) return FailWithCode(io, "修改 " + name + " 的启动类型失败", changed);
   }
-  if (binaryPath && !services.SetBinaryPath(name, *binaryPath)) {
-    return FailWithCode(io, "修改 " + name + " 的程序路径失败");
+  if (description) {
+    const CallResult changed = services.SetDescription(name, *description);
+    if (!changed) return FailWithCode(io, "修改 " + name + " 的描述失败", changed);
+  }
+  if (binaryPath) {
+    const CallResult changed = services.SetBinaryPath(name, *binaryPath);
+    if (!changed) return FailWithCode(io, "修改 " + name + " 的程序路径失败", changed);
   }
   io.out.Line("已修改服务: " + name);
   return kCliSucceeded;
@@ -237,8 +253,10 @@ int RunSet(ServiceController& services, const Invocation& invocation, Io& io) {
 
 int RunStopDependents(ServiceController& services, const Invocation& invocation, Io& io) {
   const Text& name = invocation.positionals[0];
-  if (!services.Exists(name)) return FailWithCode(io, "找不到服务 " + name);
-  services.StopDependents(name);
+  if (CallResult found = services.Exists(name); !found) return FailWithCode(io, "找不到服务 " + name, found);
+  if (CallResult stopped = services.StopDependents(name); !stopped) {
+    return FailWithCode(io, "没有停下所有依赖 " + name + " 的服务", stopped);
+  }
   io.out.Line("已停止依赖 " + name + " 的服务");
   return kCliSucceeded;
 }

@@ -127,14 +127,14 @@ void AddAdminFolderFinding(const Bundle& bundle, Findings& findings) {
 }  // namespace
 
 Finding RightsFinding(const FrontState& front) {
-  const ManagerRights rights = ReadManagerRights();
-  if (rights.canCreate) {
+  const CallResult rights = ServiceController().CanCreateServices();
+  if (rights) {
     return {Subject::Rights, Severity::Ok, FindingCode::RightsAdmin, "有管理员权限：可以安装、启动、停止和卸载服务。", {}};
   }
   return {Subject::Rights, Severity::Problem, FindingCode::RightsNoAdmin,
-          ConcatText("没有管理员权限（错误 ", Number(rights.error),
+          ConcatText("没有管理员权限（错误 ", Number(rights.Error()),
                      "）：安装、启动、停止和卸载服务都会失败。", AdministratorAdvice(front)),
-          {{EvidenceKey::Error, Number(rights.error)}}};
+          {{EvidenceKey::Error, Number(rights.Error())}}};
 }
 
 // A root whose name the service manager would change: it expands %NAME%

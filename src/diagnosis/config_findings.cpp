@@ -271,7 +271,7 @@ void CheckApacheConfiguration(const ServerFilesView& view, Findings& findings) {
   const ServerTraits& traits = TraitsOf(Server::Apache);
   const Text commandLine = ConcatText("\"", view.program, "\" -t -d \"", view.directory, "\" -f \"",
                                       view.apache->mainFile, "\"");
-  const CapturedRun run = RunCaptured(commandLine, kApacheCheckMs, kApacheCheckOutputBytes);
+  const ProgramRun run = RunCaptured(commandLine, kApacheCheckMs, kApacheCheckOutputBytes);
   if (!run.started) return;
   if (!run.finished) {
     AddFinding(findings, traits.subject, Severity::Warning, FindingCode::ApacheCheckSlow,

@@ -5,6 +5,7 @@
 
 #include "diagnosis/finding_parts.h"
 #include "svcctl/scm.h"
+#include "svcctl/service_controller.h"
 
 Text Number(uint64_t value) { return std::to_string(value); }
 
@@ -31,7 +32,7 @@ struct MachineView {
 };
 
 MachineView ReadMachineView() {
-  return {ReadServiceProcesses(), ListeningTcpSockets(), ReadSystemInfo(), ReadWallClock()};
+  return {ServiceController().ListServiceProcesses(), ListeningTcpSockets(), ReadSystemInfo(), ReadWallClock()};
 }
 
 bool HasProblem(const Findings& findings) {
@@ -44,7 +45,7 @@ bool HasProblem(const Findings& findings) {
 // Whether the server's own check runs, as the front wants it: whenever the
 // server does not run, or only where a start of the registered service
 // ended in an error that nothing found so far explains.
-bool WantsOwnCheck(const FrontState& front, const ServiceFacts& facts, const Findings& causes) {
+bool WantsOwnCheck(const FrontState& front, const ServiceInspection& facts, const Findings& causes) {
   if (!front.ownCheck) return false;
   if (front.ownCheckWhen == OwnCheckWhen::ServerStopped) return true;
   return facts.exists && facts.status.win32ExitCode != 0 && !HasProblem(causes);
@@ -52,7 +53,7 @@ bool WantsOwnCheck(const FrontState& front, const ServiceFacts& facts, const Fin
 
 // Why the server does not run, from its own files, its program and the
 // event log: looked for only while it does not run.
-Findings CauseFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name, const ServiceFacts& facts,
+Findings CauseFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name, const ServiceInspection& facts,
                        const ServerFilesView& view, const FrontState& front, const MachineView& machine) {
   Findings causes;
   AddProgramFindings(traits, view, facts.exists ? facts.config.binaryPath : Text(), machine.system, front, causes);
@@ -73,8 +74,8 @@ Findings ServerFindings(const Bundle& bundle, Server server, const FrontState& f
   const ServerTraits& traits = TraitsOf(server);
   const Text name = traits.ServiceNameIn(bundle);
   Findings findings;
-  ServiceFacts facts;
-  if (!name.empty()) facts = ReadServiceFacts(name, machine.processes);
+  ServiceInspection facts;
+  if (!name.empty()) facts = ServiceController().Inspect(name);
   const ServerFilesView view =
       ReadServerFiles(bundle, traits, facts.readable ? facts.config.binaryPath : Text(), machine.system);
   const uint32_t state = facts.readable ? facts.status.currentState : 0;
@@ -91,7 +92,7 @@ Findings ServerFindings(const Bundle& bundle, Server server, const FrontState& f
                           {{EvidenceKey::Service, name}});
     } else if (!facts.readable) {
       AddFinding(findings, traits.subject, Severity::Warning, FindingCode::ServiceUnreadable,
-                          ConcatText("读不到", title, "的设置和状态（错误 ", Number(scm::LastError()), "）。"),
+                          ConcatText("读不到", title, "的设置和状态（错误 ", Number(facts.readError), "）。"),
                           {{EvidenceKey::Service, name}});
     } else {
       AddServiceFindings(bundle, traits, name, facts, front, findings);
@@ -142,6 +143,6 @@ Findings Diagnose(const Bundle& bundle, const FrontState& front) {
 Text ServerErrorLog(const Bundle& bundle, Server server) {
   const ServerTraits& traits = TraitsOf(server);
   const Text name = traits.ServiceNameIn(bundle);
-  const ServiceFacts facts = name.empty() ? ServiceFacts() : ReadServiceFacts(name, ServiceProcesses());
+  const ServiceInspection facts = name.empty() ? ServiceInspection() : ServiceController().Inspect(name);
   return ReadServerFiles(bundle, traits, facts.readable ? facts.config.binaryPath : Text(), ReadSystemInfo()).errorLog;
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "diagnosis/server_files_view.h"
-#include "diagnosis/service_facts.h"
+#include "svcctl/service_controller.h"
 #include "support/files.h"
 #include "support/machine.h"
 #include "support/system.h"
@@ -36,9 +36,9 @@ class Stamp {
 Text ServerStamp(const Bundle& bundle, Server server) {
   const ServerTraits& traits = TraitsOf(server);
   const Text name = traits.ServiceNameIn(bundle);
-  const ServiceFacts facts = name.empty() ? ServiceFacts() : ReadServiceFacts(name, ServiceProcesses());
+  const ServiceInspection facts = name.empty() ? ServiceInspection() : ServiceController().Inspect(name);
   Stamp stamp;
-  stamp.Add(name).Add(facts.exists).Add(facts.readable).Add(facts.status.currentState);
+  stamp.Add(name).Add(facts.manager.Error()).Add(facts.exists).Add(facts.readable).Add(facts.status.currentState);
   stamp.Add(facts.status.win32ExitCode).Add(facts.status.serviceSpecificExitCode);
   stamp.Add(facts.config.binaryPath).Add(facts.config.startType).Add(facts.markedForDelete.value_or(false));
   const SystemInfo system = ReadSystemInfo();
@@ -70,9 +70,9 @@ Text ServerStamp(const Bundle& bundle, Server server) {
 }
 
 Text BundleStamp(const Bundle& bundle) {
-  const ManagerRights rights = ReadManagerRights();
+  const CallResult rights = ServiceController().CanCreateServices();
   Stamp stamp;
-  stamp.Add(rights.canCreate).Add(rights.error).Add(ExpandEnvironment(bundle.root));
+  stamp.Add(static_cast<bool>(rights)).Add(rights.Error()).Add(ExpandEnvironment(bundle.root));
   stamp.AddFolder(bundle.root).AddFolder(MarkerFolderOf(bundle.root, bundle.generation));
   for (Server server : kServers) {
     const ServerTraits& traits = TraitsOf(server);

@@ -9,8 +9,8 @@
 #include "diagnosis/findings.h"
 #include "diagnosis/server_traits.h"
 #include "diagnosis/server_files_view.h"
-#include "diagnosis/service_facts.h"
 #include "support/machine.h"
+#include "svcctl/service_records.h"
 
 // Windows starts no program from a longer path (MAX_PATH less its end).
 inline constexpr size_t kLongestProgramPath = 259;
@@ -33,17 +33,17 @@ void AddBundleFindings(const Bundle& bundle, const FrontState& front, Findings& 
 
 // A registered service: its program, start type and deletion mark
 // (service_findings.cpp).
-void AddServiceFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name, const ServiceFacts& facts,
+void AddServiceFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name, const ServiceInspection& facts,
                         const FrontState& front, Findings& findings);
 
 // The service's state (service_findings.cpp): running, pending, stopped
 // cleanly, or stopped after a failed or refused start; without causes
 // found, it says where to look (the error log, the event viewer).
-void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, const Text& errorLog, bool causesFound,
+void AddStateFinding(const ServerTraits& traits, const ServiceInspection& facts, const Text& errorLog, bool causesFound,
                      Findings& findings);
 
 // A port the server serves (port_findings.cpp).
-void AddPortFindings(const ServerTraits& traits, uint16_t port, const Text& name, const ServiceFacts& facts,
+void AddPortFindings(const ServerTraits& traits, uint16_t port, const Text& name, const ServiceInspection& facts,
                      const ServiceProcesses& processes, const ListenerTable& table, const FrontState& front,
                      Findings& findings);
 

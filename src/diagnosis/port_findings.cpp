@@ -4,7 +4,7 @@
 #include "svcctl/scm.h"
 #include "svcctl/service_labels.h"
 
-void AddPortFindings(const ServerTraits& traits, uint16_t portNumber, const Text& name, const ServiceFacts& facts,
+void AddPortFindings(const ServerTraits& traits, uint16_t portNumber, const Text& name, const ServiceInspection& facts,
                      const ServiceProcesses& processes, const ListenerTable& table, const FrontState& front,
                      Findings& findings) {
   const Text port = Number(portNumber);

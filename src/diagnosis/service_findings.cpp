@@ -7,7 +7,7 @@
 namespace {
 
 void AddRegistrationFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name,
-                             const ServiceFacts& facts, const FrontState& front, Findings& findings) {
+                             const ServiceInspection& facts, const FrontState& front, Findings& findings) {
   const Text title = traits.ServiceTitle(name);
   const Text& binaryPath = facts.config.binaryPath;
   const Text program = ProgramOfCommandLine(binaryPath);
@@ -61,7 +61,7 @@ void AddRegistrationFindings(const Bundle& bundle, const ServerTraits& traits, c
 
 }  // namespace
 
-void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, const Text& errorLog, bool causesFound,
+void AddStateFinding(const ServerTraits& traits, const ServiceInspection& facts, const Text& errorLog, bool causesFound,
                      Findings& findings) {
   const uint32_t state = facts.status.currentState;
   const Text label = StateLabel(static_cast<int32_t>(state));
@@ -120,7 +120,7 @@ void AddStateFinding(const ServerTraits& traits, const ServiceFacts& facts, cons
                       evidence);
 }
 
-void AddServiceFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name, const ServiceFacts& facts,
+void AddServiceFindings(const Bundle& bundle, const ServerTraits& traits, const Text& name, const ServiceInspection& facts,
                         const FrontState& front, Findings& findings) {
   AddRegistrationFindings(bundle, traits, name, facts, front, findings);
 }

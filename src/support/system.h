@@ -3,8 +3,10 @@
 // src/platform/sim on a simulated file system, dialogs, programs and clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "support/call_result.h"
 #include "support/text.h"
 
 // True only for a path that names an existing directory.
@@ -20,22 +22,28 @@ enum ShowMode : int {
   kShowMinNoActive = 6,
 };
 
+// What became of a program that was to run.
+struct ProgramRun {
+  bool started = false;     // the program could be started
+  uint32_t startError = 0;  // when not, the system's error code
+  bool finished = false;    // it ended while waited for, with this exit code
+  uint32_t exitCode = 0;    // (RunCaptured: also of a program it had to end)
+  Text output;              // standard output and error when captured, at most the bytes asked for
+  explicit operator bool() const { return started; }
+};
+
 // Starts the command line (split into program and arguments the way the
 // platform does). With `wait`, blocks until the program has ended, without
-// a time limit; otherwise waits until it is ready for input, at most 1 s.
-// False when the program could not be started; the exit code is not read.
-bool RunProgram(const Text& commandLine, bool wait, int showMode = kShowNormal);
+// a time limit, and gives its exit code; otherwise waits until it is ready
+// for input, at most 1 s. With `wait` and `captureBytes`, what the program
+// writes to its standard output and error is read into `output` (at most
+// that many bytes; the rest is read and dropped) instead of going where
+// this process's own output goes.
+ProgramRun RunProgram(const Text& commandLine, bool wait, int showMode = kShowNormal, size_t captureBytes = 0);
 
-// A hidden run of a command line whose standard output and error are read.
-struct CapturedRun {
-  bool started = false;   // the program could be started
-  bool finished = false;  // it ended within the time given (else it was ended)
-  uint32_t exitCode = 0;
-  Text output;            // standard output and error, at most the bytes asked for
-};
 // Starts the command line hidden, with its output captured, waits at most
 // `timeoutMs` for it to end (ending it after that), and gives what it wrote.
-CapturedRun RunCaptured(const Text& commandLine, uint32_t timeoutMs, size_t maxOutputBytes);
+ProgramRun RunCaptured(const Text& commandLine, uint32_t timeoutMs, size_t maxOutputBytes);
 
 // Message box button sets (the platform's style values).
 enum MessageButtons : int { kButtonsOk = 0, kButtonsOkCancel = 1 };
@@ -68,8 +76,9 @@ bool TieStartedProgramsToThisProcess();
 // check it started must not outlive it.
 void CancelStartedPrograms();
 
-// Opens the address with the system's default handler; reports nothing.
-void OpenUrl(const Text& address);
+// Opens the address with the system's default handler; a failure when the
+// system says it could not (no handler, say), with the system's error code.
+CallResult OpenUrl(const Text& address);
 
 // Dispatches the window events already pending, then returns. A quit
 // request stays queued for the message loop.

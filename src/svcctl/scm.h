@@ -2,13 +2,16 @@
 // control manager in the project's own types. src/platform/win32 makes
 // them on advapi32's ANSI functions (each variable-size read done with two
 // calls into a zero-filled buffer); src/platform/sim keeps services in
-// memory. An empty text crosses to the platform as a null pointer.
+// memory. An empty text crosses to the platform as a null pointer. Every
+// call that can fail says why in what it returns: a handle that remembers
+// the error that left it empty, a CallResult, a listing with its result.
 #pragma once
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "support/call_result.h"
 #include "support/text.h"
 
 namespace scm {
@@ -76,6 +79,7 @@ inline constexpr uint32_t kErrorFileNotFound = 2;
 inline constexpr uint32_t kErrorAccessDenied = 5;
 inline constexpr uint32_t kErrorInvalidHandle = 6;
 inline constexpr uint32_t kErrorInvalidParameter = 87;
+inline constexpr uint32_t kErrorInvalidAddress = 487;  // an empty text, which crosses as a null pointer
 inline constexpr uint32_t kErrorInsufficientBuffer = 122;
 inline constexpr uint32_t kErrorInvalidName = 123;
 inline constexpr uint32_t kErrorDependentServicesRunning = 1051;
@@ -95,16 +99,24 @@ inline constexpr uint32_t kErrorDuplicateServiceName = 1078;
 // Closes a raw handle of the platform; implemented by each platform.
 bool CloseRawHandle(void* raw);
 
-// Owns one manager or service handle and closes it when it goes.
+// Owns one manager or service handle and closes it when it goes. An empty
+// handle keeps the platform's error code of the call that gave it.
 class Handle {
  public:
   Handle() = default;
   explicit Handle(void* raw) : raw_(raw) {}
-  Handle(Handle&& other) noexcept : raw_(std::exchange(other.raw_, nullptr)) {}
+  static Handle Failed(uint32_t error) {
+    Handle handle;
+    handle.error_ = error;
+    return handle;
+  }
+  Handle(Handle&& other) noexcept
+      : raw_(std::exchange(other.raw_, nullptr)), error_(std::exchange(other.error_, 0)) {}
   Handle& operator=(Handle&& other) noexcept {
     if (this != &other) {
       Close();
       raw_ = std::exchange(other.raw_, nullptr);
+      error_ = std::exchange(other.error_, 0);
     }
     return *this;
   }
@@ -114,12 +126,15 @@ class Handle {
 
   explicit operator bool() const { return raw_ != nullptr; }
   void* Raw() const { return raw_; }
+  // Done while the handle is open; else the failure that left it empty.
+  CallResult Why() const { return raw_ ? CallResult() : CallResult::Failure(error_); }
   void Close() {
     if (raw_) CloseRawHandle(std::exchange(raw_, nullptr));
   }
 
  private:
   void* raw_ = nullptr;
+  uint32_t error_ = 0;
 };
 
 struct Status {
@@ -151,7 +166,7 @@ struct Entry {
 };
 
 struct Listing {
-  bool ok = false;
+  CallResult result = CallResult::Failure(0);  // until the filling call succeeds
   uint32_t reportedCount = 0;  // what the filling call reported, also on failure
   std::vector<Entry> entries;
 };
@@ -172,26 +187,25 @@ struct NewService {
 Handle OpenManager(uint32_t access);
 Handle OpenService(const Handle& manager, const Text& name, uint32_t access);
 Handle CreateService(const Handle& manager, const NewService& service);
-bool DeleteService(const Handle& service);
-bool StartService(const Handle& service);
-bool ControlService(const Handle& service, uint32_t control, Status& status);
-bool QueryStatus(const Handle& service, Status& status);
-bool QueryConfig(const Handle& service, Config& config);
+CallResult DeleteService(const Handle& service);
+CallResult StartService(const Handle& service);
+CallResult ControlService(const Handle& service, uint32_t control, Status& status);
+CallResult QueryStatus(const Handle& service, Status& status);
+// The status with the id of the service's process (0 while it has none).
+CallResult QueryStatusProcess(const Handle& service, Status& status, uint32_t& processId);
+CallResult QueryConfig(const Handle& service, Config& config);
 // The description; empty when the service has none.
-bool QueryDescription(const Handle& service, Text& description);
+CallResult QueryDescription(const Handle& service, Text& description);
 // An empty description leaves the description unchanged.
-bool ChangeDescription(const Handle& service, const Text& description);
+CallResult ChangeDescription(const Handle& service, const Text& description);
 // kNoChange, or an empty path, leaves that setting unchanged.
-bool ChangeConfig(const Handle& service, uint32_t serviceType, uint32_t startType,
-                  uint32_t errorControl, const Text& binaryPath);
+CallResult ChangeConfig(const Handle& service, uint32_t serviceType, uint32_t startType, uint32_t errorControl,
+                        const Text& binaryPath);
 // Display name into a buffer that holds `capacity` characters with the terminator.
-bool GetDisplayName(const Handle& manager, const Text& keyName, uint32_t capacity, Text& displayName);
-bool GetKeyName(const Handle& manager, const Text& displayName, Text& keyName);
+CallResult GetDisplayName(const Handle& manager, const Text& keyName, uint32_t capacity, Text& displayName);
+CallResult GetKeyName(const Handle& manager, const Text& displayName, Text& keyName);
 Listing EnumServices(const Handle& manager, uint32_t serviceType, uint32_t stateFilter);
 Listing EnumServicesWithProcess(const Handle& manager, uint32_t serviceType, uint32_t stateFilter);
 Listing EnumDependents(const Handle& service, uint32_t stateFilter);
-
-// The platform's error code of the last failed call, for tests and messages.
-uint32_t LastError();
 
 }  // namespace scm

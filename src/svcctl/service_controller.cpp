@@ -13,6 +13,8 @@ struct OpenedService {
   scm::Handle manager;
   scm::Handle service;
   explicit operator bool() const { return bool(service); }
+  // Done once both are open; else why the first that failed did not open.
+  CallResult Why() const { return manager ? service.Why() : manager.Why(); }
 };
 
 OpenedService OpenWithManager(uint32_t managerAccess, const Text& name, uint32_t serviceAccess) {
@@ -22,17 +24,26 @@ OpenedService OpenWithManager(uint32_t managerAccess, const Text& name, uint32_t
   return opened;
 }
 
-bool ReadConfig(uint32_t managerAccess, const Text& name, uint32_t serviceAccess, scm::Config& config) {
-  OpenedService opened = OpenWithManager(managerAccess, name, serviceAccess);
-  return opened && scm::QueryConfig(opened.service, config);
+// Hands `result` to a caller who asked why; whether it was done.
+bool Tell(CallResult* why, const CallResult& result) {
+  if (why) *why = result;
+  return bool(result);
 }
 
-bool SendControl(uint32_t managerAccess, const Text& name, uint32_t serviceAccess, uint32_t control) {
+CallResult ReadConfig(uint32_t managerAccess, const Text& name, uint32_t serviceAccess, scm::Config& config) {
   OpenedService opened = OpenWithManager(managerAccess, name, serviceAccess);
-  if (!opened) return false;
+  if (!opened) return opened.Why();
+  return scm::QueryConfig(opened.service, config);
+}
+
+CallResult SendControl(uint32_t managerAccess, const Text& name, uint32_t serviceAccess, uint32_t control) {
+  OpenedService opened = OpenWithManager(managerAccess, name, serviceAccess);
+  if (!opened) return opened.Why();
   scm::Status status;
   return scm::ControlService(opened.service, control, status);
 }
+
+bool SameName(const Text& a, const Text& b) { return CompareText(ToUpper(a), ToUpper(b)) == 0; }
 
 constexpr uint32_t kDeleteAccess = scm::kServiceStart | scm::kServiceStop | scm::kDelete;
 constexpr uint32_t kDependentsAccess =
@@ -89,49 +100,52 @@ std::unique_ptr<ServiceController> ServiceController::Clone() const {
   return std::make_unique<ServiceController>(*this);
 }
 
-int32_t ServiceController::QueryState(const Text& name) {
+int32_t ServiceController::QueryState(const Text& name, CallResult* why) {
   OpenedService opened = OpenWithManager(scm::kGenericRead, name, scm::kGenericRead);
   scm::Status status;
-  if (!opened || !scm::QueryStatus(opened.service, status)) return 0;
+  if (!Tell(why, opened ? scm::QueryStatus(opened.service, status) : opened.Why())) return 0;
   return static_cast<int32_t>(status.currentState);
 }
 
-int32_t ServiceController::GetServiceType(const Text& name) {
+int32_t ServiceController::GetServiceType(const Text& name, CallResult* why) {
   scm::Config config;
-  if (!ReadConfig(scm::kGenericRead, name, scm::kGenericRead, config)) return 0;
+  if (!Tell(why, ReadConfig(scm::kGenericRead, name, scm::kGenericRead, config))) return 0;
   return static_cast<int32_t>(config.serviceType);
 }
 
-Text ServiceController::GetDescription(const Text& name) {
+Text ServiceController::GetDescription(const Text& name, CallResult* why) {
   OpenedService opened = OpenWithManager(scm::kGenericRead, name, scm::kServiceQueryConfig);
   Text description;
-  if (!opened || !scm::QueryDescription(opened.service, description)) return Text();
+  if (!Tell(why, opened ? scm::QueryDescription(opened.service, description) : opened.Why())) return Text();
   return description;
 }
 
-bool ServiceController::SetDescription(const Text& name, const Text& description) {
+CallResult ServiceController::SetDescription(const Text& name, const Text& description) {
   OpenedService opened = OpenWithManager(scm::kGenericExecute, name, scm::kServiceChangeConfig);
-  return opened && scm::ChangeDescription(opened.service, description);
+  if (!opened) return opened.Why();
+  return scm::ChangeDescription(opened.service, description);
 }
 
-Text ServiceController::GetDisplayName(const Text& name) {
+Text ServiceController::GetDisplayName(const Text& name, CallResult* why) {
   scm::Handle manager = scm::OpenManager(scm::kGenericRead);
   Text displayName;
-  if (!manager || !scm::GetDisplayName(manager, name, kDisplayNameCapacity, displayName)) return Text();
+  if (!Tell(why, manager ? scm::GetDisplayName(manager, name, kDisplayNameCapacity, displayName) : manager.Why())) {
+    return Text();
+  }
   return displayName;
 }
 
-Text ServiceController::GetKeyName(const Text& displayName) {
+Text ServiceController::GetKeyName(const Text& displayName, CallResult* why) {
   scm::Handle manager = scm::OpenManager(scm::kGenericRead);
   Text keyName;
-  if (!manager || !scm::GetKeyName(manager, displayName, keyName)) return Text();
+  if (!Tell(why, manager ? scm::GetKeyName(manager, displayName, keyName) : manager.Why())) return Text();
   return keyName;
 }
 
-bool ServiceController::Create(const Text& name, const Text& displayName, const Text& binaryPath,
-                               const Text& description, bool interactive,
-                               std::optional<int32_t> serviceType, std::optional<int32_t> startType,
-                               const Text& dependencies, const Text& account, const Text& password) {
+CallResult ServiceController::Create(const Text& name, const Text& displayName, const Text& binaryPath,
+                                     const Text& description, bool interactive,
+                                     std::optional<int32_t> serviceType, std::optional<int32_t> startType,
+                                     const Text& dependencies, const Text& account, const Text& password) {
   scm::NewService request;
   request.name = name;
   request.displayName = displayName;
@@ -149,124 +163,142 @@ bool ServiceController::Create(const Text& name, const Text& displayName, const 
   request.password = password;
 
   scm::Handle manager = scm::OpenManager(scm::kManagerAllAccess);
-  if (!manager) return false;
+  if (!manager) return manager.Why();
   scm::Handle service = scm::CreateService(manager, request);
-  if (!service) return false;
+  if (!service) return service.Why();
   SetDescription(name, description);
-  return true;
+  return CallResult();
 }
 
-bool ServiceController::Delete(const Text& name) {
+CallResult ServiceController::Delete(const Text& name) {
   OpenedService opened = OpenWithManager(scm::kManagerAllAccess, name, kDeleteAccess);
-  return opened && scm::DeleteService(opened.service);
+  if (!opened) return opened.Why();
+  return scm::DeleteService(opened.service);
 }
 
-bool ServiceController::Start(const Text& name) {
+CallResult ServiceController::Start(const Text& name) {
   OpenedService opened = OpenWithManager(scm::kManagerAllAccess, name, scm::kServiceStart);
-  return opened && scm::StartService(opened.service);
+  if (!opened) return opened.Why();
+  return scm::StartService(opened.service);
 }
 
-bool ServiceController::Stop(const Text& name) {
+CallResult ServiceController::Stop(const Text& name) {
   return SendControl(scm::kManagerConnect, name, scm::kServiceStop, scm::kControlStop);
 }
 
-bool ServiceController::Pause(const Text& name) {
+CallResult ServiceController::Pause(const Text& name) {
   return SendControl(scm::kManagerAllAccess, name, scm::kServiceAllAccess, scm::kControlPause);
 }
 
-bool ServiceController::Resume(const Text& name) {
+CallResult ServiceController::Resume(const Text& name) {
   return SendControl(scm::kManagerAllAccess, name, scm::kServiceAllAccess, scm::kControlContinue);
 }
 
-bool ServiceController::Exists(const Text& name) {
-  return bool(OpenWithManager(scm::kGenericRead, name, scm::kGenericRead));
+CallResult ServiceController::Exists(const Text& name) {
+  return OpenWithManager(scm::kGenericRead, name, scm::kGenericRead).Why();
 }
 
-bool ServiceController::SetStartType(const Text& name, int32_t startType) {
+CallResult ServiceController::SetStartType(const Text& name, int32_t startType) {
   OpenedService opened = OpenWithManager(scm::kManagerAllAccess, name, scm::kServiceAllAccess);
-  return opened && scm::ChangeConfig(opened.service, scm::kNoChange, static_cast<uint32_t>(startType),
-                                     scm::kNoChange, Text());
+  if (!opened) return opened.Why();
+  return scm::ChangeConfig(opened.service, scm::kNoChange, static_cast<uint32_t>(startType), scm::kNoChange, Text());
 }
 
-int32_t ServiceController::GetStartTypeCode(const Text& name) {
+int32_t ServiceController::GetStartTypeCode(const Text& name, CallResult* why) {
   scm::Config config;
-  if (!ReadConfig(scm::kGenericRead, name, scm::kServiceQueryConfig, config)) return 0;
+  if (!Tell(why, ReadConfig(scm::kGenericRead, name, scm::kServiceQueryConfig, config))) return 0;
   int32_t code = StartTypeCode(config.startType, config.serviceType);
   ProcessEvents();
   return code;
 }
 
-Text ServiceController::GetBinaryPath(const Text& name) {
+Text ServiceController::GetBinaryPath(const Text& name, CallResult* why) {
   scm::Config config;
-  if (!ReadConfig(scm::kGenericRead, name, scm::kServiceQueryConfig, config)) return Text();
+  if (!Tell(why, ReadConfig(scm::kGenericRead, name, scm::kServiceQueryConfig, config))) return Text();
   return config.binaryPath;
 }
 
-bool ServiceController::SetBinaryPath(const Text& name, const Text& binaryPath) {
+CallResult ServiceController::SetBinaryPath(const Text& name, const Text& binaryPath) {
   OpenedService opened = OpenWithManager(scm::kManagerAllAccess, name, scm::kServiceAllAccess);
-  return opened && scm::ChangeConfig(opened.service, scm::kNoChange, scm::kNoChange, scm::kNoChange, binaryPath);
+  if (!opened) return opened.Why();
+  return scm::ChangeConfig(opened.service, scm::kNoChange, scm::kNoChange, scm::kNoChange, binaryPath);
 }
 
-Text ServiceController::GetAccountName(const Text& name) {
+Text ServiceController::GetAccountName(const Text& name, CallResult* why) {
   scm::Config config;
-  if (!ReadConfig(scm::kGenericRead, name, scm::kServiceQueryConfig, config)) return Text();
+  if (!Tell(why, ReadConfig(scm::kGenericRead, name, scm::kServiceQueryConfig, config))) return Text();
   Text label = AccountLabel(config.serviceStartName, Text());
   ProcessEvents();
   return label;
 }
 
-int32_t ServiceController::EnumerateServices(int32_t stateFilter, std::vector<ServiceRecord>& records) {
+int32_t ServiceController::EnumerateServices(int32_t stateFilter, std::vector<ServiceRecord>& records,
+                                             CallResult* why) {
   scm::Handle manager = scm::OpenManager(scm::kManagerAllAccess);
-  if (!manager) return 0;
+  if (!Tell(why, manager.Why())) return 0;
   scm::Listing listing = scm::EnumServices(manager, scm::kWin32, static_cast<uint32_t>(stateFilter));
-  if (!listing.ok) return 0;
+  if (!Tell(why, listing.result)) return 0;
   return FillRecords(*this, manager, listing, scm::kServiceAllAccess, Dispatch::AfterEveryRecord, records);
 }
 
-int32_t ServiceController::CountServices(int32_t stateFilter) {
+int32_t ServiceController::CountServices(int32_t stateFilter, CallResult* why) {
   scm::Handle manager = scm::OpenManager(scm::kGenericRead);
-  if (!manager) return 0;
-  return static_cast<int32_t>(
-      scm::EnumServices(manager, scm::kWin32, static_cast<uint32_t>(stateFilter)).reportedCount);
+  if (!Tell(why, manager.Why())) return 0;
+  const scm::Listing listing = scm::EnumServices(manager, scm::kWin32, static_cast<uint32_t>(stateFilter));
+  Tell(why, listing.result);
+  return static_cast<int32_t>(listing.reportedCount);
 }
 
-void ServiceController::FindServiceRecord(const Text& name, int32_t stateFilter, ServiceRecordEx& record) {
+void ServiceController::FindServiceRecord(const Text& name, int32_t stateFilter, ServiceRecordEx& record,
+                                          CallResult* why) {
   std::vector<ServiceRecordEx> listed;
-  ServiceController().EnumerateServicesEx(stateFilter, listed);
+  ServiceController().EnumerateServicesEx(stateFilter, listed, why);
   for (const ServiceRecordEx& candidate : listed) {
     if (CompareText(candidate.Name, name) == 0) record = candidate;
     if (IsInputWaiting()) ProcessEvents();
   }
 }
 
-int32_t ServiceController::EnumerateServicesEx(int32_t stateFilter, std::vector<ServiceRecordEx>& records) {
+int32_t ServiceController::EnumerateServicesEx(int32_t stateFilter, std::vector<ServiceRecordEx>& records,
+                                               CallResult* why) {
   scm::Handle manager = scm::OpenManager(scm::kGenericRead);
-  if (!manager) return 0;
+  if (!Tell(why, manager.Why())) return 0;
   scm::Listing listing =
       scm::EnumServicesWithProcess(manager, scm::kWin32, static_cast<uint32_t>(stateFilter));
-  if (!listing.ok) return 0;
+  if (!Tell(why, listing.result)) return 0;
   return FillRecords(*this, manager, listing, scm::kServiceAllAccess, Dispatch::Never, records);
 }
 
-int32_t ServiceController::EnumerateDependents(const Text& name, std::vector<ServiceRecord>& records) {
+int32_t ServiceController::EnumerateDependents(const Text& name, std::vector<ServiceRecord>& records,
+                                               CallResult* why) {
   OpenedService opened = OpenWithManager(scm::kManagerAllAccess, name, kDependentsAccess);
-  if (!opened) return 0;
+  if (!Tell(why, opened.Why())) return 0;
   scm::Listing listing = scm::EnumDependents(opened.service, scm::kStateAll);
-  if (!listing.ok) return 0;
+  if (!Tell(why, listing.result)) return 0;
   return FillRecords(*this, opened.manager, listing, scm::kGenericRead, Dispatch::AfterRecordsRead, records);
 }
 
-void ServiceController::StopDependents(const Text& name) {
+CallResult ServiceController::StopDependents(const Text& name) {
   const uint32_t startedAt = GetUptime();
   OpenedService opened = OpenWithManager(scm::kGenericRead, name, kDependentsAccess);
-  if (!opened) return;
+  if (!opened) return opened.Why();
   scm::Listing listing = scm::EnumDependents(opened.service, scm::kStateActive);
-  if (!listing.ok) return;
+  if (!listing.result) return listing.result;
+  CallResult first;
+  auto note = [&first](const CallResult& result) {
+    if (first) first = result;
+  };
   for (const scm::Entry& entry : listing.entries) {
     scm::Handle dependent = scm::OpenService(opened.manager, entry.name, kDependentStopAccess);
-    if (!dependent) continue;
+    if (!dependent) {
+      note(dependent.Why());
+      continue;
+    }
     scm::Status status;
-    if (!scm::ControlService(dependent, scm::kControlStop, status)) continue;
+    if (CallResult stopped = scm::ControlService(dependent, scm::kControlStop, status); !stopped) {
+      if (stopped.Error() != scm::kErrorServiceNotActive) note(stopped);
+      continue;
+    }
     while (status.currentState != scm::kStopped) {
       SleepFor(static_cast<int32_t>(status.waitHint));
       scm::QueryStatus(dependent, status);
@@ -274,12 +306,80 @@ void ServiceController::StopDependents(const Text& name) {
       if (GetUptime() - startedAt > kStopDependentsBudgetMs) break;
       ProcessEvents();
     }
+    if (status.currentState != scm::kStopped) note(CallResult::Failure(scm::kErrorServiceRequestTimeout));
   }
+  return first;
 }
 
 Text ServiceController::StateName(int32_t state) { return StateLabel(state); }
 
-bool ServiceController::Restart(const Text& name) {
-  if (!Stop(name)) return false;
+CallResult ServiceController::Restart(const Text& name) {
+  if (CallResult stopped = Stop(name); !stopped) return stopped;
   return Start(name);
+}
+
+ServiceInspection ServiceController::Inspect(const Text& name) {
+  ServiceInspection inspection;
+  scm::Handle manager = scm::OpenManager(scm::kManagerConnect);
+  inspection.manager = manager.Why();
+  if (!manager) return inspection;
+  const uint32_t readAccess = scm::kServiceQueryConfig | scm::kServiceQueryStatus;
+  scm::Handle service = scm::OpenService(manager, name, readAccess | scm::kServiceChangeConfig);
+  const bool mayChange = bool(service);
+  if (!service) service = scm::OpenService(manager, name, readAccess);
+  if (!service) {
+    // A service that refuses reading still exists; only a missing one is gone.
+    inspection.readError = service.Why().Error();
+    inspection.exists = !IsMissingService(inspection.readError);
+    return inspection;
+  }
+  inspection.exists = true;
+  CallResult read = scm::QueryConfig(service, inspection.config);
+  if (read) read = scm::QueryStatusProcess(service, inspection.status, inspection.processId);
+  inspection.readable = bool(read);
+  inspection.readError = read.Error();
+  if (mayChange) {
+    // A change that changes nothing is refused only for a marked service.
+    const CallResult change = scm::ChangeConfig(service, scm::kNoChange, scm::kNoChange, scm::kNoChange, Text());
+    inspection.markedForDelete = !change && change.Error() == scm::kErrorServiceMarkedForDelete;
+  }
+  return inspection;
+}
+
+ServiceProcesses ServiceController::ListServiceProcesses() {
+  ServiceProcesses processes;
+  scm::Handle manager = scm::OpenManager(scm::kManagerConnect | scm::kManagerEnumerateService);
+  if (!manager) {
+    processes.result = manager.Why();
+    return processes;
+  }
+  scm::Listing listing = scm::EnumServicesWithProcess(manager, scm::kWin32, scm::kStateAll);
+  processes.result = listing.result;
+  processes.entries = std::move(listing.entries);
+  return processes;
+}
+
+CallResult ServiceController::CanCreateServices() {
+  return scm::OpenManager(scm::kManagerConnect | scm::kManagerCreateService).Why();
+}
+
+std::vector<Text> ServiceProcesses::ServicesIn(uint32_t processId) const {
+  std::vector<Text> names;
+  if (processId == 0) return names;
+  for (const scm::Entry& entry : entries) {
+    if (entry.processId == processId) names.push_back(entry.name);
+  }
+  return names;
+}
+
+uint32_t ServiceProcesses::ProcessOf(const Text& service) const {
+  for (const scm::Entry& entry : entries) {
+    if (SameName(entry.name, service)) return entry.processId;
+  }
+  return 0;
+}
+
+bool IsMissingService(uint32_t error) {
+  return error == scm::kErrorServiceDoesNotExist || error == scm::kErrorInvalidName ||
+         error == scm::kErrorInvalidAddress;
 }

@@ -6,6 +6,7 @@
 // SimOnly suites at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +25,16 @@ namespace {
 using contract::ScopedService;
 
 // What the manager reports for a null name (an empty text crosses as one).
-constexpr uint32_t kErrorInvalidAddress = 487;
+constexpr uint32_t kErrorInvalidAddress = scm::kErrorInvalidAddress;
+
+// The call failed, with exactly this error code.
+::testing::AssertionResult FailedWith(const CallResult& result, uint32_t error) {
+  if (result) return ::testing::AssertionFailure() << "the call was done; expected error " << error;
+  if (result.Error() != error) {
+    return ::testing::AssertionFailure() << "error " << result.Error() << "; expected " << error;
+  }
+  return ::testing::AssertionSuccess();
+}
 
 const ServiceRecord* FindRecord(const std::vector<ServiceRecord>& records, const Text& name) {
   for (const ServiceRecord& record : records) {
@@ -179,9 +189,11 @@ TEST_F(ServiceContract, CreateRefusesBadRequestsWithTheManagersCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_FALSE(services_.Create(c.name, c.displayName, c.binaryPath, "", false, c.serviceType, c.startType));
+    const CallResult created =
+        services_.Create(c.name, c.displayName, c.binaryPath, "", false, c.serviceType, c.startType);
+    EXPECT_FALSE(created);
     if (c.error != 0) {
-      EXPECT_EQ(scm::LastError(), c.error);
+      EXPECT_TRUE(FailedWith(created, c.error));
     }
     if (c.name != existing && c.name != Lowered(existing)) {
       EXPECT_FALSE(services_.Exists(c.name));
@@ -202,25 +214,20 @@ TEST_F(ServiceContract, StartAndStopPassThroughThePendingStates) {
 
   ASSERT_TRUE(services_.Start(name));
   EXPECT_EQ(services_.QueryState(name), 2);
-  EXPECT_FALSE(services_.Start(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceAlreadyRunning);
+  EXPECT_TRUE(FailedWith(services_.Start(name), scm::kErrorServiceAlreadyRunning));
   // No control is accepted while starting. (The stop's code differs: Wine
   // says 1052 where Windows documents 1061.)
   EXPECT_FALSE(services_.Stop(name));
-  EXPECT_FALSE(services_.Pause(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceCannotAcceptControl);
+  EXPECT_TRUE(FailedWith(services_.Pause(name), scm::kErrorServiceCannotAcceptControl));
   ASSERT_TRUE(contract::WaitForState(services_, name, 4));
 
-  EXPECT_FALSE(services_.Start(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceAlreadyRunning);
+  EXPECT_TRUE(FailedWith(services_.Start(name), scm::kErrorServiceAlreadyRunning));
 
   ASSERT_TRUE(services_.Stop(name));
   EXPECT_EQ(services_.QueryState(name), 3);
-  EXPECT_FALSE(services_.Stop(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceCannotAcceptControl);
+  EXPECT_TRUE(FailedWith(services_.Stop(name), scm::kErrorServiceCannotAcceptControl));
   ASSERT_TRUE(contract::WaitForState(services_, name, 1));
-  EXPECT_FALSE(services_.Stop(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceNotActive);
+  EXPECT_TRUE(FailedWith(services_.Stop(name), scm::kErrorServiceNotActive));
 }
 
 TEST_F(ServiceContract, PauseAndResume) {
@@ -232,18 +239,15 @@ TEST_F(ServiceContract, PauseAndResume) {
 
   ASSERT_TRUE(services_.Stop(name));
   ASSERT_TRUE(contract::WaitForState(services_, name, 1));
-  EXPECT_FALSE(services_.Pause(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceNotActive);
-  EXPECT_FALSE(services_.Resume(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceNotActive);
+  EXPECT_TRUE(FailedWith(services_.Pause(name), scm::kErrorServiceNotActive));
+  EXPECT_TRUE(FailedWith(services_.Resume(name), scm::kErrorServiceNotActive));
 }
 
 TEST_F(ServiceContract, PauseIsRefusedByAServiceThatDoesNotAcceptIt) {
   TestServiceOptions noPause;
   noPause.acceptsPause = false;
   Text name = NewRunningService("no_pause", noPause);
-  EXPECT_FALSE(services_.Pause(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorInvalidServiceControl);
+  EXPECT_TRUE(FailedWith(services_.Pause(name), scm::kErrorInvalidServiceControl));
   EXPECT_EQ(services_.QueryState(name), 4);
   EXPECT_TRUE(services_.Stop(name));
 }
@@ -254,22 +258,19 @@ TEST_F(ServiceContract, RestartIsRefusedWhileTheServiceIsStillStopping) {
   slowStop.waitHintMs = 2000;
   Text name = NewRunningService("restart", slowStop);
 
-  EXPECT_FALSE(services_.Restart(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceAlreadyRunning);
+  EXPECT_TRUE(FailedWith(services_.Restart(name), scm::kErrorServiceAlreadyRunning));
   EXPECT_EQ(services_.QueryState(name), 3);
   ASSERT_TRUE(contract::WaitForState(services_, name, 1));
 
   // A stopped service refuses the stop, so no start is asked for.
-  EXPECT_FALSE(services_.Restart(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceNotActive);
+  EXPECT_TRUE(FailedWith(services_.Restart(name), scm::kErrorServiceNotActive));
   EXPECT_EQ(services_.QueryState(name), 1);
 }
 
 TEST_F(ServiceContract, StartOfADisabledServiceFails) {
   Text name = NewService("disabled");
   ASSERT_TRUE(services_.SetStartType(name, 4));
-  EXPECT_FALSE(services_.Start(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceDisabled);
+  EXPECT_TRUE(FailedWith(services_.Start(name), scm::kErrorServiceDisabled));
 }
 
 // ---------------------------------------------------------------------------
@@ -281,18 +282,14 @@ TEST_F(ServiceContract, DeleteMarksARunningServiceWhichVanishesOnceStopped) {
   EXPECT_TRUE(services_.Exists(name));
   EXPECT_EQ(services_.QueryState(name), 4);
 
-  EXPECT_FALSE(services_.Delete(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceMarkedForDelete);
-  EXPECT_FALSE(services_.Create(name, "再建", contract::TestServiceBinaryPath()));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceMarkedForDelete);
-  EXPECT_FALSE(services_.SetStartType(name, 2));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceMarkedForDelete);
+  EXPECT_TRUE(FailedWith(services_.Delete(name), scm::kErrorServiceMarkedForDelete));
+  EXPECT_TRUE(FailedWith(services_.Create(name, "再建", contract::TestServiceBinaryPath()), scm::kErrorServiceMarkedForDelete));
+  EXPECT_TRUE(FailedWith(services_.SetStartType(name, 2), scm::kErrorServiceMarkedForDelete));
 
   ASSERT_TRUE(services_.Stop(name));
   EXPECT_TRUE(contract::WaitUntilGone(services_, name));
   EXPECT_EQ(services_.QueryState(name), 0);
-  EXPECT_FALSE(services_.Delete(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceDoesNotExist);
+  EXPECT_TRUE(FailedWith(services_.Delete(name), scm::kErrorServiceDoesNotExist));
 }
 
 TEST_F(ServiceContract, AMarkedServiceThatFinishesStoppingIsGoneAtTheFirstQuestion) {
@@ -304,15 +301,13 @@ TEST_F(ServiceContract, AMarkedServiceThatFinishesStoppingIsGoneAtTheFirstQuesti
   ASSERT_TRUE(services_.Stop(name));
   // Nobody asks while it stops; the first question after that finds nothing.
   contract::LetTimePass(2000);
-  EXPECT_FALSE(services_.Exists(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceDoesNotExist);
+  EXPECT_TRUE(FailedWith(services_.Exists(name), scm::kErrorServiceDoesNotExist));
 }
 
 TEST_F(ServiceContract, DeleteOfAStoppedServiceRemovesItAtOnce) {
   Text name = NewService("delete_stopped");
   ASSERT_TRUE(services_.Delete(name));
-  EXPECT_FALSE(services_.Exists(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceDoesNotExist);
+  EXPECT_TRUE(FailedWith(services_.Exists(name), scm::kErrorServiceDoesNotExist));
 }
 
 // ---------------------------------------------------------------------------
@@ -329,8 +324,7 @@ TEST_F(ServiceContract, DescriptionIsSetReadAndLeftAloneByAnEmptyText) {
   EXPECT_EQ(services_.GetDescription(name), "第二");
 
   Text missing = contract::UniqueServiceName("missing");
-  EXPECT_FALSE(services_.SetDescription(missing, "x"));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceDoesNotExist);
+  EXPECT_TRUE(FailedWith(services_.SetDescription(missing, "x"), scm::kErrorServiceDoesNotExist));
   EXPECT_EQ(services_.GetDescription(missing), "");
 }
 
@@ -341,12 +335,15 @@ TEST_F(ServiceContract, DisplayNameAndKeyNameLookUpEachOther) {
   EXPECT_EQ(services_.GetDisplayName(Lowered(name)), display);  // key names ignore letter case
   EXPECT_EQ(services_.GetKeyName(display), name);
 
-  EXPECT_EQ(services_.GetDisplayName(display), "");
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceDoesNotExist);
-  EXPECT_EQ(services_.GetKeyName(name), "");
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceDoesNotExist);
-  EXPECT_EQ(services_.GetKeyName("没有这个显示名 " + name), "");
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceDoesNotExist);
+  CallResult why;
+  EXPECT_EQ(services_.GetDisplayName(display, &why), "");
+  EXPECT_TRUE(FailedWith(why, scm::kErrorServiceDoesNotExist));
+  EXPECT_EQ(services_.GetKeyName(name, &why), "");
+  EXPECT_TRUE(FailedWith(why, scm::kErrorServiceDoesNotExist));
+  EXPECT_EQ(services_.GetKeyName("没有这个显示名 " + name, &why), "");
+  EXPECT_TRUE(FailedWith(why, scm::kErrorServiceDoesNotExist));
+  EXPECT_EQ(services_.GetKeyName(display, &why), name);
+  EXPECT_TRUE(why) << "a success after failures says so";
 }
 
 TEST_F(ServiceContract, DisplayNameMustFitIn255Bytes) {
@@ -367,9 +364,12 @@ TEST_F(ServiceContract, DisplayNameMustFitIn255Bytes) {
     SCOPED_TRACE(c.what);
     Text name = GuardedName("long_display");
     ASSERT_TRUE(services_.Create(name, c.display, contract::TestServiceBinaryPath()));
-    EXPECT_EQ(services_.GetDisplayName(name), c.fits ? c.display : Text());
-    if (!c.fits) {
-      EXPECT_EQ(scm::LastError(), scm::kErrorInsufficientBuffer);
+    CallResult why;
+    EXPECT_EQ(services_.GetDisplayName(name, &why), c.fits ? c.display : Text());
+    if (c.fits) {
+      EXPECT_TRUE(why);
+    } else {
+      EXPECT_TRUE(FailedWith(why, scm::kErrorInsufficientBuffer));
     }
     EXPECT_EQ(services_.GetKeyName(c.display), name);
   }
@@ -379,8 +379,7 @@ TEST_F(ServiceContract, SetStartTypeAcceptsOnlyTheOrdinaryStartTypes) {
   Text name = NewService("start_type");
   for (int32_t refused : {0, 1, 5, 99}) {
     SCOPED_TRACE(refused);
-    EXPECT_FALSE(services_.SetStartType(name, refused));
-    EXPECT_EQ(scm::LastError(), scm::kErrorInvalidParameter);
+    EXPECT_TRUE(FailedWith(services_.SetStartType(name, refused), scm::kErrorInvalidParameter));
     EXPECT_EQ(services_.GetStartTypeCode(name), 3);
   }
   for (int32_t accepted : {2, 4, 3}) {
@@ -388,8 +387,7 @@ TEST_F(ServiceContract, SetStartTypeAcceptsOnlyTheOrdinaryStartTypes) {
     EXPECT_TRUE(services_.SetStartType(name, accepted));
     EXPECT_EQ(services_.GetStartTypeCode(name), accepted);  // own process: 2 is code 2
   }
-  EXPECT_FALSE(services_.SetStartType(contract::UniqueServiceName("missing"), 2));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceDoesNotExist);
+  EXPECT_TRUE(FailedWith(services_.SetStartType(contract::UniqueServiceName("missing"), 2), scm::kErrorServiceDoesNotExist));
   EXPECT_EQ(services_.GetStartTypeCode(contract::UniqueServiceName("missing")), 0);
 }
 
@@ -405,8 +403,7 @@ TEST_F(ServiceContract, BinaryPathIsReadAndChanged) {
   EXPECT_EQ(services_.GetBinaryPath(name), otherPath);
 
   Text missing = contract::UniqueServiceName("missing");
-  EXPECT_FALSE(services_.SetBinaryPath(missing, otherPath));
-  EXPECT_EQ(scm::LastError(), scm::kErrorServiceDoesNotExist);
+  EXPECT_TRUE(FailedWith(services_.SetBinaryPath(missing, otherPath), scm::kErrorServiceDoesNotExist));
   EXPECT_EQ(services_.GetBinaryPath(missing), "");
 }
 
@@ -570,11 +567,13 @@ TEST_F(ServiceContract, AFailedListingLeavesTheArrayAlone) {
   std::vector<ServiceRecord> records(1, ServiceRecord{"kept", "", "", "", "", "", ""});
   std::vector<ServiceRecordEx> recordsEx(1);
   recordsEx[0].Name = "kept";
-  EXPECT_EQ(services_.EnumerateServices(0, records), 0);
-  EXPECT_EQ(scm::LastError(), scm::kErrorInvalidParameter);
-  EXPECT_EQ(services_.EnumerateServicesEx(0, recordsEx), 0);
-  EXPECT_EQ(scm::LastError(), scm::kErrorInvalidParameter);
-  EXPECT_EQ(services_.CountServices(0), 0);
+  CallResult why;
+  EXPECT_EQ(services_.EnumerateServices(0, records, &why), 0);
+  EXPECT_TRUE(FailedWith(why, scm::kErrorInvalidParameter));
+  EXPECT_EQ(services_.EnumerateServicesEx(0, recordsEx, &why), 0);
+  EXPECT_TRUE(FailedWith(why, scm::kErrorInvalidParameter));
+  EXPECT_EQ(services_.CountServices(0, &why), 0);
+  EXPECT_TRUE(FailedWith(why, scm::kErrorInvalidParameter));
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].Name, "kept");
   ASSERT_EQ(recordsEx.size(), 1u);
@@ -623,8 +622,75 @@ TEST_F(ServiceContract, AServiceWithoutDependentsListsNoneAndStopsNone) {
   std::vector<ServiceRecord> records(2);
   EXPECT_EQ(services_.EnumerateDependents(name, records), 0);
   EXPECT_TRUE(records.empty());
-  services_.StopDependents(name);
+  EXPECT_TRUE(services_.StopDependents(name));
   EXPECT_EQ(services_.QueryState(name), 4);
+}
+
+// ---------------------------------------------------------------------------
+// Errors travel with their results; one look at a service
+
+TEST_F(ServiceContract, EachResultKeepsTheErrorOfItsOwnCall) {
+  Text running = NewRunningService("own_error");
+  Text missing = contract::UniqueServiceName("own_error_missing");
+  const CallResult startAgain = services_.Start(running);
+  const CallResult stopMissing = services_.Stop(missing);
+  CallResult why = CallResult::Failure(1);
+  EXPECT_EQ(services_.QueryState(running, &why), 4);
+  EXPECT_TRUE(why) << "a success after failures is a success";
+  EXPECT_TRUE(FailedWith(startAgain, scm::kErrorServiceAlreadyRunning)) << "kept through later calls";
+  EXPECT_TRUE(FailedWith(stopMissing, scm::kErrorServiceDoesNotExist));
+  EXPECT_TRUE(IsMissingService(stopMissing.Error()));
+  EXPECT_FALSE(IsMissingService(startAgain.Error()));
+}
+
+TEST_F(ServiceContract, InspectTellsWhatTheManagerKnowsOfOneService) {
+  Text running = NewRunningService("inspect_running");
+  Text stopped = NewService("inspect_stopped");
+  Text missing = contract::UniqueServiceName("inspect_missing");
+
+  const ServiceInspection look = services_.Inspect(running);
+  EXPECT_TRUE(look.manager);
+  EXPECT_TRUE(look.exists);
+  EXPECT_TRUE(look.readable);
+  EXPECT_EQ(look.readError, 0u);
+  EXPECT_EQ(look.config.binaryPath, contract::TestServiceBinaryPath());
+  EXPECT_EQ(look.config.startType, scm::kDemandStart);
+  EXPECT_EQ(look.config.displayName, DisplayNameOf(running));
+  EXPECT_EQ(look.status.currentState, scm::kRunning);
+  EXPECT_GT(look.processId, 0u);
+  EXPECT_EQ(look.markedForDelete, std::optional<bool>(false));
+
+  // The listing of processes names the same process.
+  const ServiceProcesses processes = services_.ListServiceProcesses();
+  EXPECT_TRUE(processes.result);
+  EXPECT_EQ(processes.ProcessOf(running), look.processId);
+  EXPECT_EQ(processes.ProcessOf(Lowered(running)), look.processId) << "names in any letter case";
+  const std::vector<Text> inProcess = processes.ServicesIn(look.processId);
+  EXPECT_NE(std::find(inProcess.begin(), inProcess.end(), running), inProcess.end());
+  EXPECT_TRUE(processes.ServicesIn(0).empty());
+
+  const ServiceInspection idle = services_.Inspect(stopped);
+  EXPECT_TRUE(idle.readable);
+  EXPECT_EQ(idle.status.currentState, scm::kStopped);
+  EXPECT_EQ(idle.processId, 0u);
+  EXPECT_EQ(processes.ProcessOf(stopped), 0u);
+
+  for (const Text& absent : {missing, Text("a\\b"), Text()}) {
+    SCOPED_TRACE(absent);
+    const ServiceInspection none = services_.Inspect(absent);
+    EXPECT_TRUE(none.manager) << "the manager answered";
+    EXPECT_FALSE(none.exists);
+    EXPECT_FALSE(none.readable);
+    EXPECT_TRUE(IsMissingService(none.readError)) << none.readError;
+    EXPECT_FALSE(none.markedForDelete.has_value());
+  }
+
+  ASSERT_TRUE(services_.Delete(running));
+  const ServiceInspection marked = services_.Inspect(running);
+  EXPECT_TRUE(marked.exists);
+  EXPECT_TRUE(marked.readable);
+  EXPECT_EQ(marked.markedForDelete, std::optional<bool>(true));
+  EXPECT_TRUE(services_.CanCreateServices());
 }
 
 // ---------------------------------------------------------------------------
@@ -653,33 +719,44 @@ TEST_F(ServiceContract, BadNamesGiveEveryFailureValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Text& name = c.name;
-    EXPECT_FALSE(services_.Exists(name));
-    EXPECT_EQ(scm::LastError(), c.openError);
-    EXPECT_EQ(services_.QueryState(name), 0);
-    EXPECT_EQ(services_.GetServiceType(name), 0);
-    EXPECT_EQ(services_.GetDescription(name), "");
-    EXPECT_FALSE(services_.SetDescription(name, "x"));
+    // Every operation on the service fails with the error of opening it.
+    EXPECT_TRUE(FailedWith(services_.Exists(name), c.openError));
+    CallResult why;
+    EXPECT_EQ(services_.QueryState(name, &why), 0);
+    EXPECT_TRUE(FailedWith(why, c.openError));
+    EXPECT_EQ(services_.GetServiceType(name, &why), 0);
+    EXPECT_TRUE(FailedWith(why, c.openError));
+    EXPECT_EQ(services_.GetDescription(name, &why), "");
+    EXPECT_TRUE(FailedWith(why, c.openError));
+    EXPECT_TRUE(FailedWith(services_.SetDescription(name, "x"), c.openError));
     EXPECT_EQ(services_.GetDisplayName(name), "");
-    EXPECT_FALSE(services_.Delete(name));
-    EXPECT_FALSE(services_.Start(name));
-    EXPECT_FALSE(services_.Stop(name));
-    EXPECT_FALSE(services_.Pause(name));
-    EXPECT_FALSE(services_.Resume(name));
-    EXPECT_FALSE(services_.Restart(name));
-    EXPECT_FALSE(services_.SetStartType(name, 3));
-    EXPECT_EQ(services_.GetStartTypeCode(name), 0);
-    EXPECT_EQ(services_.GetBinaryPath(name), "");
-    EXPECT_FALSE(services_.SetBinaryPath(name, contract::TestServiceBinaryPath()));
-    EXPECT_EQ(services_.GetAccountName(name), "");
+    for (const auto& [what, request] : {std::pair{"delete", &ServiceController::Delete},
+                                        {"start", &ServiceController::Start},
+                                        {"stop", &ServiceController::Stop},
+                                        {"pause", &ServiceController::Pause},
+                                        {"resume", &ServiceController::Resume},
+                                        {"restart", &ServiceController::Restart}}) {
+      EXPECT_TRUE(FailedWith((services_.*request)(name), c.openError)) << what;
+    }
+    EXPECT_TRUE(FailedWith(services_.SetStartType(name, 3), c.openError));
+    EXPECT_EQ(services_.GetStartTypeCode(name, &why), 0);
+    EXPECT_TRUE(FailedWith(why, c.openError));
+    EXPECT_EQ(services_.GetBinaryPath(name, &why), "");
+    EXPECT_TRUE(FailedWith(why, c.openError));
+    EXPECT_TRUE(FailedWith(services_.SetBinaryPath(name, contract::TestServiceBinaryPath()), c.openError));
+    EXPECT_EQ(services_.GetAccountName(name, &why), "");
+    EXPECT_TRUE(FailedWith(why, c.openError));
     std::vector<ServiceRecord> records(1);
     records[0].Name = "kept";
-    EXPECT_EQ(services_.EnumerateDependents(name, records), 0);
+    EXPECT_EQ(services_.EnumerateDependents(name, records, &why), 0);
+    EXPECT_TRUE(FailedWith(why, c.openError));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].Name, "kept");
-    services_.StopDependents(name);
+    EXPECT_TRUE(FailedWith(services_.StopDependents(name), c.openError));
   }
-  EXPECT_EQ(services_.GetKeyName(""), "");
-  EXPECT_EQ(scm::LastError(), kErrorInvalidAddress);
+  CallResult why;
+  EXPECT_EQ(services_.GetKeyName("", &why), "");
+  EXPECT_TRUE(FailedWith(why, scm::kErrorInvalidAddress));
   EXPECT_EQ(services_.QueryState(existing), 1);  // the display-name row changed nothing
   EXPECT_EQ(services_.GetDisplayName(existing), DisplayNameOf(existing));
 }
@@ -694,18 +771,26 @@ class SimOnlyRights : public ServiceContract {};
 TEST_F(SimOnlyRights, WithoutRightsToTheManagerEveryOperationFails) {
   Text name = NewRunningService("no_rights");
   sim::SetRights(sim::Rights::None);
-  EXPECT_EQ(services_.QueryState(name), 0);
-  EXPECT_EQ(scm::LastError(), scm::kErrorAccessDenied);
-  EXPECT_FALSE(services_.Exists(name));
-  EXPECT_FALSE(services_.Stop(name));
-  EXPECT_FALSE(services_.Create(contract::UniqueServiceName("new"), "新", contract::TestServiceBinaryPath()));
-  EXPECT_EQ(services_.GetDisplayName(name), "");
-  EXPECT_EQ(services_.CountServices(), 0);
+  CallResult why;
+  EXPECT_EQ(services_.QueryState(name, &why), 0);
+  EXPECT_TRUE(FailedWith(why, scm::kErrorAccessDenied));
+  EXPECT_TRUE(FailedWith(services_.Exists(name), scm::kErrorAccessDenied));
+  EXPECT_TRUE(FailedWith(services_.Stop(name), scm::kErrorAccessDenied));
+  EXPECT_TRUE(FailedWith(
+      services_.Create(contract::UniqueServiceName("new"), "新", contract::TestServiceBinaryPath()),
+      scm::kErrorAccessDenied));
+  EXPECT_EQ(services_.GetDisplayName(name, &why), "");
+  EXPECT_TRUE(FailedWith(why, scm::kErrorAccessDenied));
+  EXPECT_EQ(services_.CountServices(3, &why), 0);
+  EXPECT_TRUE(FailedWith(why, scm::kErrorAccessDenied));
+  EXPECT_TRUE(FailedWith(services_.CanCreateServices(), scm::kErrorAccessDenied));
   std::vector<ServiceRecord> records(1, ServiceRecord{"kept", "", "", "", "", "", ""});
   std::vector<ServiceRecordEx> recordsEx(1);
   recordsEx[0].Name = "kept";
-  EXPECT_EQ(services_.EnumerateServices(3, records), 0);
-  EXPECT_EQ(services_.EnumerateServicesEx(3, recordsEx), 0);
+  EXPECT_EQ(services_.EnumerateServices(3, records, &why), 0);
+  EXPECT_TRUE(FailedWith(why, scm::kErrorAccessDenied));
+  EXPECT_EQ(services_.EnumerateServicesEx(3, recordsEx, &why), 0);
+  EXPECT_TRUE(FailedWith(why, scm::kErrorAccessDenied));
   EXPECT_EQ(records[0].Name, "kept");
   EXPECT_EQ(recordsEx[0].Name, "kept");
   sim::SetRights(sim::Rights::Administrator);
@@ -721,16 +806,18 @@ TEST_F(SimOnlyRights, AnOrdinaryUserReadsButChangesNothing) {
   EXPECT_TRUE(services_.Exists(name));
   EXPECT_EQ(services_.GetDescription(name), "只读");
   EXPECT_EQ(services_.GetStartTypeCode(name), 3);
-  EXPECT_FALSE(services_.Stop(name));
-  EXPECT_EQ(scm::LastError(), scm::kErrorAccessDenied);
-  EXPECT_FALSE(services_.Delete(name));
-  EXPECT_FALSE(services_.SetDescription(name, "改"));
-  EXPECT_FALSE(services_.SetStartType(name, 2));
+  EXPECT_TRUE(FailedWith(services_.Stop(name), scm::kErrorAccessDenied));
+  EXPECT_TRUE(FailedWith(services_.Delete(name), scm::kErrorAccessDenied));
+  EXPECT_TRUE(FailedWith(services_.SetDescription(name, "改"), scm::kErrorAccessDenied));
+  EXPECT_TRUE(FailedWith(services_.SetStartType(name, 2), scm::kErrorAccessDenied));
+  EXPECT_TRUE(FailedWith(services_.CanCreateServices(), scm::kErrorAccessDenied));
 
   // The full-access listing needs an administrator; the other one works
   // but gets only the names of services that refuse full access.
   std::vector<ServiceRecord> records(1, ServiceRecord{"kept", "", "", "", "", "", ""});
-  EXPECT_EQ(services_.EnumerateServices(3, records), 0);
+  CallResult why;
+  EXPECT_EQ(services_.EnumerateServices(3, records, &why), 0);
+  EXPECT_TRUE(FailedWith(why, scm::kErrorAccessDenied));
   EXPECT_EQ(records[0].Name, "kept");
   std::vector<ServiceRecordEx> recordsEx;
   EXPECT_EQ(services_.EnumerateServicesEx(3, recordsEx), 1);
@@ -752,12 +839,11 @@ TEST_F(SimOnlyRights, AServiceThatRefusesAnAccessFailsOnlyWhatNeedsIt) {
   sim::RefuseServiceAccess(refusesRead, scm::kServiceQueryStatus);
 
   EXPECT_EQ(services_.QueryState(refusesStop), 4);
-  EXPECT_FALSE(services_.Stop(refusesStop));
-  EXPECT_EQ(scm::LastError(), scm::kErrorAccessDenied);
-  EXPECT_FALSE(services_.Restart(refusesStop));
+  EXPECT_TRUE(FailedWith(services_.Stop(refusesStop), scm::kErrorAccessDenied));
+  EXPECT_TRUE(FailedWith(services_.Restart(refusesStop), scm::kErrorAccessDenied));
   EXPECT_EQ(services_.QueryState(refusesStop), 4);
 
-  EXPECT_FALSE(services_.Exists(refusesRead));
+  EXPECT_TRUE(FailedWith(services_.Exists(refusesRead), scm::kErrorAccessDenied));
   EXPECT_EQ(services_.QueryState(refusesRead), 0);
   EXPECT_TRUE(services_.Stop(refusesRead));  // the stop right alone is not refused
 
@@ -768,6 +854,59 @@ TEST_F(SimOnlyRights, AServiceThatRefusesAnAccessFailsOnlyWhatNeedsIt) {
   EXPECT_EQ(record->DisplayName, DisplayNameOf(refusesStop));
   EXPECT_EQ(record->StateText, "");  // full access refused: names only
   EXPECT_EQ(record->BinaryPath, "");
+}
+
+TEST_F(SimOnlyRights, AManagerThatCannotBeOpenedIsNoProofOfAMissingService) {
+  constexpr uint32_t kRpcServerUnavailable = 1722;
+  struct Case {
+    const char* what;
+    void (*refuse)();
+    uint32_t error;
+  };
+  const Case cases[] = {
+      {"no right to connect", [] { sim::SetRights(sim::Rights::None); }, scm::kErrorAccessDenied},
+      {"not answering", [] { sim::SetManagerUnreachable(kRpcServerUnavailable); }, kRpcServerUnavailable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    contract::ResetPlatform();
+    Text name = NewRunningService("unreachable");
+    c.refuse();
+    const ServiceInspection look = services_.Inspect(name);
+    EXPECT_TRUE(FailedWith(look.manager, c.error));
+    EXPECT_FALSE(look.readable);
+    const CallResult exists = services_.Exists(name);
+    EXPECT_TRUE(FailedWith(exists, c.error));
+    EXPECT_FALSE(IsMissingService(exists.Error()));
+    EXPECT_TRUE(FailedWith(services_.ListServiceProcesses().result, c.error));
+    EXPECT_TRUE(FailedWith(services_.CanCreateServices(), c.error));
+    CallResult why;
+    EXPECT_EQ(services_.QueryState(name, &why), 0);
+    EXPECT_TRUE(FailedWith(why, c.error));
+    sim::SetManagerUnreachable(0);
+    sim::SetRights(sim::Rights::Administrator);
+    EXPECT_EQ(services_.QueryState(name), 4) << "it was there all along";
+  }
+}
+
+TEST_F(SimOnlyRights, InspectReadsWhatTheCallerMayAndSaysWhyNotTheRest) {
+  Text name = NewRunningService("inspect_user");
+  Text refusesRead = NewService("inspect_refuses_read");
+  sim::RefuseServiceAccess(refusesRead, scm::kServiceQueryStatus);
+
+  const ServiceInspection refused = services_.Inspect(refusesRead);
+  EXPECT_TRUE(refused.manager);
+  EXPECT_TRUE(refused.exists) << "a service that refuses reading is there";
+  EXPECT_FALSE(refused.readable);
+  EXPECT_EQ(refused.readError, scm::kErrorAccessDenied);
+
+  sim::SetRights(sim::Rights::User);
+  const ServiceInspection look = services_.Inspect(name);
+  EXPECT_TRUE(look.readable);
+  EXPECT_EQ(look.status.currentState, scm::kRunning);
+  EXPECT_FALSE(look.markedForDelete.has_value()) << "unknown without the right to change the service";
+  EXPECT_TRUE(services_.ListServiceProcesses().result);
+  sim::SetRights(sim::Rights::Administrator);
 }
 
 class SimOnlyDependents : public ServiceContract {
@@ -804,13 +943,24 @@ TEST_F(SimOnlyDependents, DependentsAreListedAndStoppedBeforeTheirService) {
   EXPECT_EQ(records[1].StateText, "正运行");
   EXPECT_EQ(records[1].StartTypeText, "手动");
 
-  EXPECT_FALSE(services_.Stop(base));
-  EXPECT_EQ(scm::LastError(), scm::kErrorDependentServicesRunning);
-  services_.StopDependents(base);
+  EXPECT_TRUE(FailedWith(services_.Stop(base), scm::kErrorDependentServicesRunning));
+  EXPECT_TRUE(services_.StopDependents(base));
   EXPECT_EQ(services_.QueryState(top), 1);
   EXPECT_EQ(services_.QueryState(middle), 1);
   EXPECT_EQ(services_.QueryState(base), 4);
   EXPECT_TRUE(services_.Stop(base));
+}
+
+TEST_F(SimOnlyDependents, StopDependentsSaysWhichFailureKeptADependentRunning) {
+  Text base = NewRunningService("refusing_base");
+  Text refuses = NewDependent("refusing_dependent", base, TestServiceOptions());
+  Text stops = NewDependent("stopping_dependent", base, TestServiceOptions());
+  ASSERT_TRUE(services_.Start(refuses));
+  ASSERT_TRUE(services_.Start(stops));
+  sim::RefuseServiceAccess(refuses, scm::kServiceStop);
+  EXPECT_TRUE(FailedWith(services_.StopDependents(base), scm::kErrorAccessDenied));
+  EXPECT_EQ(services_.QueryState(refuses), 4);
+  EXPECT_EQ(services_.QueryState(stops), 1) << "the others are still stopped";
 }
 
 TEST_F(SimOnlyDependents, StopDependentsSpendsAtMost30SecondsThenStillStopsTheRest) {
@@ -843,7 +993,8 @@ TEST_F(SimOnlyDependents, StopDependentsSpendsAtMost30SecondsThenStillStopsTheRe
     sim::SetCallCost(1);
 
     uint64_t startedAt = sim::Now();
-    services_.StopDependents(base);
+    // Both were still stopping when the time was up.
+    EXPECT_TRUE(FailedWith(services_.StopDependents(base), scm::kErrorServiceRequestTimeout));
     uint64_t elapsed = sim::Now() - startedAt;
     EXPECT_GE(elapsed, c.minElapsed);
     EXPECT_LE(elapsed, c.maxElapsed);

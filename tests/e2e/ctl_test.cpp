@@ -1,7 +1,8 @@
 // vemtra-ctl's rules for changing services, with the real service manager
 // and the fake servers: a root it does not recognise changes nothing, a
 // stop still in progress is waited out before the start, two runs started
-// together take turns, and a run that is killed takes its installer with it.
+// together take turns, a run that is killed takes its installer with it,
+// and an installer that ends with an error is among the reasons.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -91,6 +92,24 @@ TEST_F(Ctl, AutoStartRightAfterAStopThatIsStillGoing) {
   EXPECT_TRUE(Holds(started.out, "已请求启动 Apache2.4。\n"));
   EXPECT_TRUE(Holds(started.out, "服务已启动\n"));
   EXPECT_EQ(ServiceState(kApache), kRunning);
+  EXPECT_EQ(ServiceState(kMySql), kRunning);
+  ASSERT_TRUE(bundle_.SetFaults(bundle_.Httpd(), {}));
+}
+
+// The installer's own word reaches the reasons: it runs hidden with its
+// output captured, and its exit code is kept.
+TEST_F(Ctl, AnInstallerThatEndsWithAnErrorIsAmongTheReasons) {
+  bundle::FaultSwitches fails;
+  fails.installFails = true;
+  ASSERT_TRUE(bundle_.SetFaults(bundle_.Httpd(), fails));
+  const ConsoleRun started = RunCtl({"autostart", "--wait", "5"});
+  Show("autostart, Apache's installer failing", started);
+  EXPECT_EQ(started.exitCode, 1u);
+  EXPECT_TRUE(Holds(started.out, "有服务没有运行，原因：\nApache2.4 现在的状态：未安装\n"));
+  EXPECT_TRUE(Holds(started.out,
+                    "Apache2.4 的安装程序以退出代码 1 结束，它的输出：\n"
+                    "  fake installer: refusing to install, as switched\n"));
+  EXPECT_FALSE(Holds(started.out, "MySQL 的安装程序以退出代码"));
   EXPECT_EQ(ServiceState(kMySql), kRunning);
   ASSERT_TRUE(bundle_.SetFaults(bundle_.Httpd(), {}));
 }

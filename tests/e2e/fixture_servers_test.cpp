@@ -62,8 +62,9 @@ StartResult StartAndSettle(const std::string& name) {
     return result;
   }
   const DWORD began = GetTickCount();
-  result.started = scm::StartService(service);
-  result.error = result.started ? 0 : scm::LastError();
+  const CallResult started = scm::StartService(service);
+  result.started = bool(started);
+  result.error = started.Error();
   result.milliseconds = GetTickCount() - began;
   EXPECT_TRUE(uidriver::WaitUntil(
       [&] {

@@ -174,6 +174,13 @@ TEST_F(BundleCli, OpenAdminNeedsBothServicesRunning) {
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "已打开 http://localhost/phpMyAdmin4.8.5/\n");
   EXPECT_EQ(sim::OpenedUrls(), (std::vector<Text>{"http://localhost/phpMyAdmin4.8.5/"}));
+
+  // The system could not open it: said with its error, never "已打开".
+  sim::FailOpeningUrls(5);
+  run = Run({"open-admin"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "vemtra-ctl: 没有打开 http://localhost/phpMyAdmin4.8.5/（错误 5）：拒绝访问。\n");
 }
 
 TEST_F(BundleCli, DoctorExitsWith1OnlyForAProblem) {

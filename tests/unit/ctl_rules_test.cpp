@@ -15,6 +15,7 @@
 #include "platform/sim/sim_machine_lock.h"
 #include "platform/sim/sim_scm.h"
 #include "platform/sim/sim_system.h"
+#include "support/system.h"
 #include "svcctl/scm.h"
 #include "svcctl/service_controller.h"
 
@@ -243,6 +244,104 @@ TEST_F(CtlRules, EveryServiceThatDoesNotRunHasAReason) {
     EXPECT_FALSE(Has(run.out, "MySQL 现在的状态")) << "MySQL runs\n" << Shown(run);
     EXPECT_TRUE(Has(run.out, "（运行 vemtra-ctl doctor 查看全部检查结果）\n")) << Shown(run);
   }
+}
+
+// An installer of this run that ended with an error is among the reasons
+// of a service that does not run: its exit code and its own lines, each on
+// one line.
+TEST_F(CtlRules, AnInstallerThatEndsWithAnErrorIsAmongTheReasons) {
+  struct Case {
+    const char* name;
+    sim::ProgramEnd end;
+    bool registers;
+    std::vector<const char*> says;
+    const char* notSaid;
+  };
+  const Case cases[] = {
+      {"ends with 1 and says why",
+       {1, "AH00369: Failed to open the Windows service manager\r\n\tperhaps\x07 not an administrator\r\n\r\n"},
+       false,
+       {"Apache2.4 现在的状态：未安装\n",
+        "Apache2.4 的安装程序以退出代码 1 结束，它的输出：\n"
+        "  AH00369: Failed to open the Windows service manager\n"
+        "  \\x09perhaps\\x07 not an administrator\n"},
+       "没有输出"},
+      {"ends with 3 silently", {3, ""}, false, {"Apache2.4 的安装程序以退出代码 3 结束，没有输出。\n"}, "它的输出"},
+      {"registers, then the start is refused", {0, "installed\r\n"}, true,
+       {"Apache2.4 现在的状态：已停止\n"}, "的安装程序以退出代码"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    sim::RegisterProgram(kApacheDir + "\\bin\\httpd.exe", [&c](const Text&) {
+      if (c.registers) {
+        ServiceController().Create("Apache2.4", "Apache2.4", "\"" + kApacheDir + "\\bin\\httpd.exe\" --run-as-service",
+                                   "", false, std::nullopt, scm::kDisabled);
+      }
+      return c.end;
+    });
+    Stage(Layout::From8, Staged::Absent, Staged::Running);
+    if (c.registers) sim::RefuseServiceAccess("Apache2.4", scm::kServiceChangeConfig);  // stays disabled
+    const CliRun run = Run({"autostart", "--wait", "2"});
+    EXPECT_EQ(run.code, 1) << Shown(run);
+    for (const char* said : c.says) {
+      EXPECT_TRUE(Has(run.out, said)) << "missing: " << sim::GbkToUtf8(said) << "\n" << Shown(run);
+    }
+    EXPECT_FALSE(Has(run.out, c.notSaid)) << Shown(run);
+    ASSERT_FALSE(sim::ProgramRuns().empty());
+    EXPECT_TRUE(sim::ProgramRuns()[0].wait);
+    EXPECT_EQ(sim::ProgramRuns()[0].showMode, kShowHidden);
+  }
+}
+
+// A manager that cannot be asked is never read as services that are not
+// there: the states cannot be read, nothing counts as stopped or removed.
+TEST_F(CtlRules, AManagerThatCannotBeAskedIsNoServicesGone) {
+  constexpr uint32_t kRpcServerUnavailable = 1722;
+  struct Case {
+    std::vector<Text> args;
+    std::vector<const char*> says;
+  };
+  const Case cases[] = {
+      {{"status"}, {"Apache服务  Apache2.4：读不到状态（错误 1722）\n"}},
+      {{"stop", "--wait", "1"}, {"有服务没有停止：Apache2.4：读不到状态（错误 1722），MySQL：读不到状态（错误 1722）"}},
+      {{"remove", "--yes", "--wait", "1"},
+       {"删除 Apache2.4 的请求没有被接受（错误 1722）。\n删除 MySQL 的请求没有被接受（错误 1722）。\n",
+        "有服务仍未移除：Apache2.4：读不到状态（错误 1722）"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(sim::GbkToUtf8(c.args[0]));
+    Fresh();
+    Stage(Layout::From8, Staged::Running, Staged::Running);
+    sim::SetManagerUnreachable(kRpcServerUnavailable);
+    const CliRun run = Run(c.args);
+    EXPECT_EQ(run.code, 1) << Shown(run);
+    for (const char* said : c.says) {
+      EXPECT_TRUE(Has(run.out + run.err, said)) << "missing: " << sim::GbkToUtf8(said) << "\n" << Shown(run);
+    }
+    for (const char* never : {"未安装", "服务已卸载", "服务已停止", "没有在运行的服务", "已请求停止并删除"}) {
+      EXPECT_FALSE(Has(run.out + run.err, never)) << sim::GbkToUtf8(never) << "\n" << Shown(run);
+    }
+    sim::SetManagerUnreachable(0);
+    EXPECT_EQ(StateOf("Apache2.4"), scm::kRunning);
+    EXPECT_EQ(StateOf("MySQL"), scm::kRunning);
+  }
+}
+
+// A removal that the manager refuses says so, service by service; a
+// service marked for deletion is on its way out.
+TEST_F(CtlRules, RemoveSaysWhichDeletionWasRefused) {
+  // MySQL is stopping for ten minutes, already marked for deletion: the
+  // removal's own request is refused with 1072, which is no refusal.
+  Stage(Layout::From8, Staged::Running, Staged::StuckStopping);
+  ASSERT_TRUE(ServiceController().Delete("MySQL"));
+  sim::RefuseServiceAccess("Apache2.4", scm::kDelete);
+  const CliRun run = Run({"remove", "--yes", "--wait", "2"});
+  EXPECT_EQ(run.code, 1) << Shown(run);
+  EXPECT_TRUE(Has(run.out, "删除 Apache2.4 的请求没有被接受（错误 5）。\n已请求停止并删除；服务停止后才会被移除：\n"))
+      << Shown(run);
+  EXPECT_FALSE(Has(run.out, "删除 MySQL")) << Shown(run);
+  EXPECT_TRUE(Has(run.err, "有服务仍未移除：Apache2.4：已停止，MySQL：停止期间")) << Shown(run);
 }
 
 // A run that changes services holds the turn while it works (its installers

@@ -98,7 +98,7 @@ TEST_F(SimulatedMachine, EnvironmentCapturedRunsAndEvents) {
   bool installerRan = false;
   sim::RegisterProgram("C:\\a\\httpd.exe", [&](const Text&) { installerRan = true; }, 200);
   const uint64_t before = sim::Now();
-  CapturedRun run = RunCaptured("\"C:\\a\\httpd.exe\" -t", 5000, 10);
+  ProgramRun run = RunCaptured("\"C:\\a\\httpd.exe\" -t", 5000, 10);
   EXPECT_TRUE(run.started && run.finished);
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_FALSE(installerRan);  // it only reads: no program's action, no time
@@ -107,7 +107,9 @@ TEST_F(SimulatedMachine, EnvironmentCapturedRunsAndEvents) {
   run = RunCaptured("\"C:\\a\\httpd.exe\" -t", 5000, 10);
   EXPECT_EQ(run.exitCode, 1u);
   EXPECT_EQ(run.output, "AH00526: S");
-  EXPECT_FALSE(RunCaptured("C:\\missing.exe", 100, 100).started);
+  const ProgramRun missing = RunCaptured("C:\\missing.exe", 100, 100);
+  EXPECT_FALSE(missing.started);
+  EXPECT_EQ(missing.startError, 2u);
 
   sim::AddEvent(EventLogName::System, {100, 7000, 1, "Service Control Manager", {"Apache2.4", "x"}});
   sim::AddEvent(EventLogName::System, {200, 7036, 4, "Service Control Manager", {"MySQL", "y"}});

@@ -43,10 +43,10 @@ class StepLog : public SetupProgress {
   void InstallerEnded(const Text& service, bool started) override {
     steps.emplace_back(service, started ? "installer ended" : "installer did not start");
   }
-  void StartRequested(const Text& service, bool accepted) override {
+  void StartRequested(const Text& service, const CallResult& accepted) override {
     steps.emplace_back(service, accepted ? "start" : "start refused");
   }
-  void StartTypeChanged(const Text& service, bool accepted) override {
+  void StartTypeChanged(const Text& service, const CallResult& accepted) override {
     steps.emplace_back(service, accepted ? "automatic" : "automatic refused");
   }
 };

@@ -189,8 +189,12 @@ TEST_F(SimSystem, RunProgramStartsOnlyRegisteredPrograms) {
   EXPECT_TRUE(RunProgram("C:\\tools\\setup /quiet", false));  // ".exe" is added as the platform does
   EXPECT_FALSE(RunProgram("D:\\web dir\\bin\\httpd.exe -k install", true, kShowHidden))
       << "an unquoted path with a blank names the program D:\\web";
-  EXPECT_FALSE(RunProgram("C:\\tools\\missing.exe", true));
-  EXPECT_FALSE(RunProgram("", true));
+  for (const char* missing : {"C:\\tools\\missing.exe", ""}) {
+    const ProgramRun run = RunProgram(missing, true);
+    EXPECT_FALSE(run) << missing;
+    EXPECT_EQ(run.startError, 2u) << "the system's error: file not found";
+    EXPECT_FALSE(run.finished);
+  }
 
   EXPECT_EQ(received, (std::vector<Text>{quoted, "C:\\tools\\setup /quiet"}));
   ASSERT_EQ(sim::ProgramRuns().size(), 2u);
@@ -212,6 +216,48 @@ TEST_F(SimSystem, RunProgramWaitingTakesTheProgramsTimeWithoutDispatching) {
   EXPECT_EQ(GetUptime() - before, 3000u) << "without waiting no time passes";
   EXPECT_EQ(pump.dispatches, 0);
   EXPECT_TRUE(pump.modalLoops.empty());
+}
+
+TEST_F(SimSystem, RunProgramGivesHowTheFakeProgramEnded) {
+  sim::RegisterProgram(
+      "C:\\tools\\setup.exe",
+      [](const Text& commandLine) {
+        if (commandLine.find("--fail") == Text::npos) return sim::ProgramEnd{0, "done\r\n"};
+        return sim::ProgramEnd{3, "error: refused\r\nsecond line\r\n"};
+      },
+      500);
+  sim::RegisterProgram("C:\\tools\\quiet.exe", [](const Text&) {});
+  struct Case {
+    const char* what;
+    Text commandLine;
+    bool wait;
+    size_t captureBytes;
+    bool finished;
+    uint32_t exitCode;
+    Text output;
+  };
+  const Case cases[] = {
+      {"ends with an error, captured", "C:\\tools\\setup.exe --fail", true, 4096, true, 3,
+       "error: refused\r\nsecond line\r\n"},
+      {"captured up to the bytes asked for", "C:\\tools\\setup.exe --fail", true, 9, true, 3, "error: re"},
+      {"not captured", "C:\\tools\\setup.exe --fail", true, 0, true, 3, ""},
+      {"ends well", "C:\\tools\\setup.exe", true, 4096, true, 0, "done\r\n"},
+      {"not waited for: no end yet", "C:\\tools\\setup.exe --fail", false, 4096, false, 0, ""},
+      {"returns nothing: 0, silent", "C:\\tools\\quiet.exe", true, 4096, true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t before = GetUptime();
+    const ProgramRun run = RunProgram(c.commandLine, c.wait, kShowHidden, c.captureBytes);
+    EXPECT_TRUE(run);
+    EXPECT_EQ(run.startError, 0u);
+    EXPECT_EQ(run.finished, c.finished);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.output, c.output);
+    if (c.wait && c.commandLine.find("setup") != Text::npos) {
+      EXPECT_EQ(GetUptime() - before, 500u) << "a captured run is waited for like any other";
+    }
+  }
 }
 
 TEST_F(SimSystem, RunProgramClampsTheShowMode) {
@@ -264,10 +310,25 @@ TEST_F(SimSystem, FolderChooserGivesTheScriptedChoiceOrNothing) {
 }
 
 TEST_F(SimSystem, OpenedAddressesAreRecordedInOrder) {
-  OpenUrl("http://localhost/phpMyAdmin4.8.5/");
-  OpenUrl("http://localhost/phpMyAdmin/");
+  EXPECT_TRUE(OpenUrl("http://localhost/phpMyAdmin4.8.5/"));
+  EXPECT_TRUE(OpenUrl("http://localhost/phpMyAdmin/"));
   EXPECT_EQ(sim::OpenedUrls(),
             (std::vector<Text>{"http://localhost/phpMyAdmin4.8.5/", "http://localhost/phpMyAdmin/"}));
+}
+
+TEST_F(SimSystem, OpenUrlCanBeMadeToFailWithTheSystemsError) {
+  constexpr uint32_t kNoAssociation = 1155;
+  sim::FailOpeningUrls(kNoAssociation);
+  const CallResult opened = OpenUrl("http://localhost/phpMyAdmin/");
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(opened.Error(), kNoAssociation);
+  EXPECT_TRUE(sim::OpenedUrls().empty()) << "nothing was opened";
+  sim::FailOpeningUrls(0);
+  EXPECT_TRUE(OpenUrl("http://localhost/phpMyAdmin/"));
+  EXPECT_EQ(sim::OpenedUrls().size(), 1u);
+  sim::FailOpeningUrls(kNoAssociation);
+  sim::ResetSystem();
+  EXPECT_TRUE(OpenUrl("http://x/")) << "a reset lets it open again";
 }
 
 TEST_F(SimSystem, ResetForgetsProgramsScriptsAndRecords) {

@@ -209,13 +209,51 @@ TEST_F(ServiceCli, ControlCharactersInNamesAreShownEscapedSoEveryRecordStaysOneL
 }
 
 TEST_F(ServiceCli, AListingThatGivesNothingFails) {
-  sim::SetRights(sim::Rights::User);  // the full listing needs an administrator
-  ASSERT_FALSE(services_.Create("X", "x", kProgram));
-  CliRun run = Run({"list"});
+  // Nothing to list: no service is active.
+  ASSERT_TRUE(services_.Create("X", "x", kProgram));
+  CliRun run = Run({"list", "--active"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "vemtra-svc: 没有列出任何服务\n");
-  EXPECT_EQ(Run({"count"}).code, 1);
+  run = Run({"count", "--active"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "vemtra-svc: 没有数到任何服务\n");
+
+  // A listing that was refused says so, with the refusal's code.
+  sim::SetRights(sim::Rights::User);  // the full listing needs an administrator
+  run = Run({"list"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "vemtra-svc: 没有列出任何服务（错误 5）\n");
+  sim::SetRights(sim::Rights::None);
+  run = Run({"count"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "vemtra-svc: 没有数到任何服务（错误 5）\n");
+  run = Run({"show", "X"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "vemtra-svc: 读不到服务列表，无法查看 X（错误 5）\n") << "not: 找不到服务 X";
+}
+
+TEST_F(ServiceCli, StopDependentsSaysWhenOneWasNotStopped) {
+  ASSERT_TRUE(services_.Create("Base", "基础", kProgram));
+  ASSERT_TRUE(services_.Create("Top", "上层", kProgram, "", false, std::nullopt, std::nullopt, "Base"));
+  ASSERT_TRUE(services_.Start("Top"));
+  sim::RefuseServiceAccess("Top", scm::kServiceStop);
+  CliRun run = Run({"stop-dependents", "Base"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "vemtra-svc: 没有停下所有依赖 Base 的服务（错误 5）\n");
+  EXPECT_EQ(services_.QueryState("Top"), 4);
+
+  sim::ResetServiceManager();
+  SetUp();
+  ASSERT_TRUE(services_.Create("Base", "基础", kProgram));
+  ASSERT_TRUE(services_.Create("Top", "上层", kProgram, "", false, std::nullopt, std::nullopt, "Base"));
+  ASSERT_TRUE(services_.Start("Top"));
+  run = Run({"stop-dependents", "Base"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "已停止依赖 Base 的服务\n");
+  EXPECT_EQ(services_.QueryState("Top"), 1);
 }
 
 TEST_F(ServiceCli, ControlCommandsReportTheLibrarysResult) {

@@ -191,7 +191,7 @@ TEST_F(WindowTooltips, FindingsAreReusedUntilWhatTheyCameFromChanges) {
   Window().RunFor(2000);
   const auto checks = [] {
     size_t count = 0;
-    for (const sim::ProgramRun& run : sim::ProgramRuns()) count += run.commandLine.find("\" -t ") != Text::npos;
+    for (const sim::StartedProgram& run : sim::ProgramRuns()) count += run.commandLine.find("\" -t ") != Text::npos;
     return count;
   };
   const Text first = Window().Hover(kApacheBox);

@@ -116,10 +116,51 @@ TEST(RunProgram, FailsAtOnceWhenTheProgramCannotStart) {
       "   ",
   };
   for (const char* commandLine : commandLines) {
-    EXPECT_FALSE(RunProgram(commandLine, true, kShowHidden)) << commandLine;
+    const ProgramRun run = RunProgram(commandLine, true, kShowHidden);
+    EXPECT_FALSE(run) << commandLine;
+    EXPECT_NE(run.startError, 0u) << commandLine;
+    EXPECT_FALSE(run.finished) << commandLine;
   }
   // A folder is no program either.
   EXPECT_FALSE(RunProgram(Quoted(blankFolder), true, kShowHidden));
+  const ProgramRun missing = RunProgram("C:\\windows\\vemtra-missing.exe", true, kShowHidden, 100);
+  EXPECT_EQ(missing.startError, static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(RunProgram, WithWaitGivesTheExitCodeAndWhenAskedWhatTheProgramWrote) {
+  ProgramRun run = RunProgram("cmd.exe /c exit 7", true, kShowHidden);
+  EXPECT_TRUE(run.started);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 7u);
+  EXPECT_EQ(run.output, "");
+
+  run = RunProgram("cmd.exe /c echo to output&& echo to error 1>&2&& exit 3", true, kShowHidden, 4096);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 3u);
+  EXPECT_NE(run.output.find("to output"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("to error"), std::string::npos) << run.output;
+
+  // More than asked for is read to the end and dropped: the program is not held up.
+  run = RunProgram("cmd.exe /c for /l %i in (1,1,300) do @echo 0123456789", true, kShowHidden, 100);
+  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.output.size(), 100u);
+
+  // Captured, the program still gets the show mode, and is waited for.
+  ScratchFolder scratch;
+  const std::string report = scratch / "report.txt";
+  const DWORD before = GetTickCount();
+  run = RunProgram(Quoted(SleeperPath()) + " 400 " + Quoted(report), true, kShowHidden, 100);
+  EXPECT_GE(GetTickCount() - before, 300u);
+  EXPECT_TRUE(run.finished);
+  const StartReport started = ParseReport(wine_test::ReadWholeFile(report).value_or(""));
+  EXPECT_TRUE(started.showWindowGiven);
+  EXPECT_EQ(started.showCommand, SW_HIDE);
+
+  // Without waiting there is no exit code yet.
+  run = RunProgram("cmd.exe /c exit 5", false, kShowHidden, 100);
+  EXPECT_TRUE(run.started);
+  EXPECT_FALSE(run.finished);
 }
 
 TEST(RunProgram, RunsAQuotedProgramPathWithABlank) {
@@ -356,10 +397,16 @@ TEST(OpenUrl, HandsTheAddressToTheDefaultHandler) {
                                    Quoted(recorder) + " " + Quoted(report) + " \"%1\"");
   ASSERT_TRUE(handler.Ok());
   const std::string address = "http://localhost/phpMyAdmin4.8.5/";
-  OpenUrl(address);
+  EXPECT_TRUE(OpenUrl(address));
   std::optional<std::string> opened = wine_test::WaitForFile(report);
   ASSERT_TRUE(opened) << "the recorder was not started";
   EXPECT_EQ(*opened, address);
+}
+
+TEST(OpenUrl, SaysWhenNothingOpensTheAddress) {
+  const CallResult opened = OpenUrl("vemtra-no-such-scheme:nothing");
+  EXPECT_FALSE(opened);
+  EXPECT_NE(opened.Error(), 0u);
 }
 
 // ---------------------------------------------------------------- ProcessEvents
@@ -417,7 +464,7 @@ TEST(Clock, UptimeFollowsTheSystemCounter) {
 // ---------------------------------------------------------------- RunCaptured
 
 TEST(RunCaptured, GivesWhatTheProgramWroteAndItsExitCode) {
-  const CapturedRun run = RunCaptured("cmd.exe /c echo captured line&& echo to error 1>&2&& exit 3", 20000, 4096);
+  const ProgramRun run = RunCaptured("cmd.exe /c echo captured line&& echo to error 1>&2&& exit 3", 20000, 4096);
   EXPECT_TRUE(run.started);
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 3u);
@@ -427,17 +474,19 @@ TEST(RunCaptured, GivesWhatTheProgramWroteAndItsExitCode) {
 
 TEST(RunCaptured, EndsAProgramThatTakesLongerThanAllowed) {
   const uint32_t before = GetUptime();
-  const CapturedRun run = RunCaptured(Quoted(SleeperPath()) + " 60000", 1000, 4096);
+  const ProgramRun run = RunCaptured(Quoted(SleeperPath()) + " 60000", 1000, 4096);
   EXPECT_TRUE(run.started);
   EXPECT_FALSE(run.finished);
   EXPECT_LT(GetUptime() - before, 20000u);
 }
 
 TEST(RunCaptured, KeepsAtMostTheBytesAskedForAndFailsForAMissingProgram) {
-  const CapturedRun run = RunCaptured("cmd.exe /c for /l %i in (1,1,300) do @echo 0123456789", 20000, 100);
+  const ProgramRun run = RunCaptured("cmd.exe /c for /l %i in (1,1,300) do @echo 0123456789", 20000, 100);
   EXPECT_TRUE(run.finished);
   EXPECT_EQ(run.output.size(), 100u);
-  EXPECT_FALSE(RunCaptured("C:\\no such folder\\missing.exe -t", 5000, 100).started);
+  const ProgramRun missing = RunCaptured("C:\\no such folder\\missing.exe -t", 5000, 100);
+  EXPECT_FALSE(missing.started);
+  EXPECT_NE(missing.startError, 0u);
 }
 
 // ---------------------------------------------------------------- the machine

@@ -13,6 +13,8 @@ void RegisterServiceProgram(const Text& programPath, ServiceProgram program) {
 
 void SetRights(Rights rights) { TheManager().rights = rights; }
 
+void SetManagerUnreachable(uint32_t error) { TheManager().unreachable = error; }
+
 void RefuseServiceAccess(const Text& name, uint32_t rights) { TheManager().refusedRights.emplace_back(name, rights); }
 
 void GrantServiceAccess(const Text& name, uint32_t rights) { TheManager().grantedRights.emplace_back(name, rights); }

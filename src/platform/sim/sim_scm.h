@@ -37,9 +37,14 @@ void RegisterServiceProgram(const Text& programPath, ServiceProgram program);
 enum class Rights {
   Administrator,  // the default: every open succeeds
   User,           // only reading opens succeed
-  None,           // the manager cannot be opened at all
+  None,           // the manager cannot be opened at all (5: no right to connect)
 };
 void SetRights(Rights rights);
+
+// The manager does not answer: every open of it fails with `error` (1722
+// when its RPC server is unavailable, say), whatever the rights; 0 makes
+// it answer again.
+void SetManagerUnreachable(uint32_t error);
 
 // The service refuses these rights to everyone: an open that asks for any of
 // them fails with 5.

@@ -14,7 +14,7 @@ using namespace sim::model;
 bool CloseRawHandle(void* raw) {
   Call();
   auto* data = static_cast<HandleData*>(raw);
-  if (!TheManager().handles.erase(data)) return Fail(kErrorInvalidHandle);
+  if (!TheManager().handles.erase(data)) return false;
   if (std::shared_ptr<Service> service = data->service) {
     --service->openHandles;
     Refresh(*service);
@@ -29,6 +29,7 @@ Handle OpenManager(uint32_t access) {
   Manager& manager = TheManager();
   manager.opens.push_back({Text(), access});
   uint32_t rights = MapManagerRights(access);
+  if (manager.unreachable) return FailHandle(manager.unreachable);
   if (manager.rights == Rights::None) return FailHandle(kErrorAccessDenied);
   if (manager.rights == Rights::User && (rights & ~kUserManagerRights)) return FailHandle(kErrorAccessDenied);
   auto* data = new HandleData{nullptr, rights};
@@ -103,33 +104,36 @@ Handle CreateService(const Handle& manager, const NewService& request) {
   return Handle(handle);
 }
 
-bool DeleteService(const Handle& handle) {
+CallResult DeleteService(const Handle& handle) {
   Call();
-  Service* service = ServiceFor(handle, kDelete);
-  if (!service) return false;
+  CallResult refused;
+  Service* service = ServiceFor(handle, kDelete, refused);
+  if (!service) return refused;
   Record(*service, "delete");
   if (service->markedForDelete) return Fail(kErrorServiceMarkedForDelete);
   service->markedForDelete = true;
-  return true;
+  return CallResult();
 }
 
-bool StartService(const Handle& handle) {
+CallResult StartService(const Handle& handle) {
   Call();
-  Service* service = ServiceFor(handle, kServiceStart);
-  if (!service) return false;
+  CallResult refused;
+  Service* service = ServiceFor(handle, kServiceStart, refused);
+  if (!service) return refused;
   Record(*service, "start");
   return StartNow(*service, 0);
 }
 
-bool ControlService(const Handle& handle, uint32_t control, Status& status) {
+CallResult ControlService(const Handle& handle, uint32_t control, Status& status) {
   Call();
   uint32_t needed = control == kControlStop                                      ? kServiceStop
                     : (control == kControlPause || control == kControlContinue) ? kServicePauseContinue
                     : control == kControlInterrogate                             ? kServiceInterrogate
                                                                                  : 0;
   if (needed == 0) return Fail(kErrorInvalidParameter);
-  Service* service = ServiceFor(handle, needed);
-  if (!service) return false;
+  CallResult refused;
+  Service* service = ServiceFor(handle, needed, refused);
+  if (!service) return refused;
   const char* names[] = {"", "stop", "pause", "continue", "interrogate"};
   Record(*service, names[control]);
   if (service->state == kStopped) return Fail(kErrorServiceNotActive);
@@ -152,21 +156,33 @@ bool ControlService(const Handle& handle, uint32_t control, Status& status) {
       break;
   }
   status = StatusOf(*service);
-  return true;
+  return CallResult();
 }
 
-bool QueryStatus(const Handle& handle, Status& status) {
+CallResult QueryStatus(const Handle& handle, Status& status) {
   Call();
-  Service* service = ServiceFor(handle, kServiceQueryStatus);
-  if (!service) return false;
+  CallResult refused;
+  Service* service = ServiceFor(handle, kServiceQueryStatus, refused);
+  if (!service) return refused;
   status = StatusOf(*service);
-  return true;
+  return CallResult();
 }
 
-bool QueryConfig(const Handle& handle, Config& config) {
+CallResult QueryStatusProcess(const Handle& handle, Status& status, uint32_t& processId) {
   Call();
-  Service* service = ServiceFor(handle, kServiceQueryConfig);
-  if (!service) return false;
+  CallResult refused;
+  Service* service = ServiceFor(handle, kServiceQueryStatus, refused);
+  if (!service) return refused;
+  status = StatusOf(*service);
+  processId = service->processId;
+  return CallResult();
+}
+
+CallResult QueryConfig(const Handle& handle, Config& config) {
+  Call();
+  CallResult refused;
+  Service* service = ServiceFor(handle, kServiceQueryConfig, refused);
+  if (!service) return refused;
   config.serviceType = service->serviceType;
   config.startType = service->startType;
   config.errorControl = service->errorControl;
@@ -175,31 +191,34 @@ bool QueryConfig(const Handle& handle, Config& config) {
   config.dependencies = JoinDependencies(service->dependencies);
   config.serviceStartName = service->account;
   config.displayName = service->displayName;
-  return true;
+  return CallResult();
 }
 
-bool QueryDescription(const Handle& handle, Text& description) {
+CallResult QueryDescription(const Handle& handle, Text& description) {
   Call();
-  Service* service = ServiceFor(handle, kServiceQueryConfig);
-  if (!service) return false;
+  CallResult refused;
+  Service* service = ServiceFor(handle, kServiceQueryConfig, refused);
+  if (!service) return refused;
   description = service->description;
-  return true;
+  return CallResult();
 }
 
-bool ChangeDescription(const Handle& handle, const Text& description) {
+CallResult ChangeDescription(const Handle& handle, const Text& description) {
   Call();
-  Service* service = ServiceFor(handle, kServiceChangeConfig);
-  if (!service) return false;
+  CallResult refused;
+  Service* service = ServiceFor(handle, kServiceChangeConfig, refused);
+  if (!service) return refused;
   if (service->markedForDelete) return Fail(kErrorServiceMarkedForDelete);
   if (!description.empty()) service->description = description;
-  return true;
+  return CallResult();
 }
 
-bool ChangeConfig(const Handle& handle, uint32_t serviceType, uint32_t startType, uint32_t errorControl,
-                  const Text& binaryPath) {
+CallResult ChangeConfig(const Handle& handle, uint32_t serviceType, uint32_t startType, uint32_t errorControl,
+                        const Text& binaryPath) {
   Call();
-  Service* service = ServiceFor(handle, kServiceChangeConfig);
-  if (!service) return false;
+  CallResult refused;
+  Service* service = ServiceFor(handle, kServiceChangeConfig, refused);
+  if (!service) return refused;
   Record(*service, "config");
   if (service->markedForDelete) return Fail(kErrorServiceMarkedForDelete);
   uint32_t newType = serviceType == kNoChange ? service->serviceType : serviceType;
@@ -209,10 +228,10 @@ bool ChangeConfig(const Handle& handle, uint32_t serviceType, uint32_t startType
   if (startType != kNoChange) service->startType = startType;
   if (errorControl != kNoChange) service->errorControl = errorControl;
   if (!binaryPath.empty()) service->binaryPath = binaryPath;
-  return true;
+  return CallResult();
 }
 
-bool GetDisplayName(const Handle& manager, const Text& keyName, uint32_t capacity, Text& displayName) {
+CallResult GetDisplayName(const Handle& manager, const Text& keyName, uint32_t capacity, Text& displayName) {
   Call();
   if (!ValidHandle(manager, true)) return Fail(kErrorInvalidHandle);
   if (keyName.empty()) return Fail(kErrorInvalidAddress);
@@ -220,17 +239,17 @@ bool GetDisplayName(const Handle& manager, const Text& keyName, uint32_t capacit
   if (!service) return Fail(kErrorServiceDoesNotExist);
   if (service->displayName.size() + 1 > capacity) return Fail(kErrorInsufficientBuffer);
   displayName = service->displayName;
-  return true;
+  return CallResult();
 }
 
-bool GetKeyName(const Handle& manager, const Text& displayName, Text& keyName) {
+CallResult GetKeyName(const Handle& manager, const Text& displayName, Text& keyName) {
   Call();
   if (!ValidHandle(manager, true)) return Fail(kErrorInvalidHandle);
   if (displayName.empty()) return Fail(kErrorInvalidAddress);
   for (const auto& service : TheManager().services) {
     if (SameName(service->displayName, displayName)) {
       keyName = service->name;
-      return true;
+      return CallResult();
     }
   }
   return Fail(kErrorServiceDoesNotExist);
@@ -247,9 +266,10 @@ Listing EnumServicesWithProcess(const Handle& manager, uint32_t serviceType, uin
 Listing EnumDependents(const Handle& handle, uint32_t stateFilter) {
   Call();
   Listing listing;
-  Service* service = ServiceFor(handle, kServiceEnumerateDependents);
-  if (!service) return listing;
-  if (stateFilter < kStateActive || stateFilter > kStateAll) return Fail(kErrorInvalidParameter), listing;
+  CallResult refused;
+  Service* service = ServiceFor(handle, kServiceEnumerateDependents, refused);
+  if (!service) return listing.result = refused, listing;
+  if (stateFilter < kStateActive || stateFilter > kStateAll) return listing.result = Fail(kErrorInvalidParameter), listing;
   std::vector<std::shared_ptr<Service>> dependents;
   std::set<const Service*> visited{service};
   CollectDependents(*service, dependents, visited);
@@ -257,11 +277,9 @@ Listing EnumDependents(const Handle& handle, uint32_t stateFilter) {
     Refresh(*dependent);
     if (MatchesStateFilter(dependent->state, stateFilter)) listing.entries.push_back(EntryOf(*dependent));
   }
-  listing.ok = true;
+  listing.result = CallResult();
   listing.reportedCount = static_cast<uint32_t>(listing.entries.size());
   return listing;
 }
-
-uint32_t LastError() { return TheManager().lastError; }
 
 }  // namespace scm

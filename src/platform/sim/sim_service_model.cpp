@@ -7,7 +7,7 @@
 
 namespace sim::model {
 
-bool StartDependencies(Service& service, int depth);
+CallResult StartDependencies(Service& service, int depth);
 
 Manager& TheManager() {
   static Manager manager;
@@ -16,15 +16,9 @@ Manager& TheManager() {
 
 bool SameName(const Text& a, const Text& b) { return ToUpper(a) == ToUpper(b); }
 
-bool Fail(uint32_t error) {
-  TheManager().lastError = error;
-  return false;
-}
+CallResult Fail(uint32_t error) { return CallResult::Failure(error); }
 
-scm::Handle FailHandle(uint32_t error) {
-  Fail(error);
-  return scm::Handle();
-}
+scm::Handle FailHandle(uint32_t error) { return scm::Handle::Failed(error); }
 
 // Every call to the manager takes its (configurable) share of virtual time.
 void Call() { AdvanceClock(TheManager().callCost); }
@@ -94,11 +88,12 @@ HandleData* ValidHandle(const scm::Handle& handle, bool wantManager) {
   return data;
 }
 
-// The service behind a handle that holds `needed`; sets the error otherwise.
-Service* ServiceFor(const scm::Handle& handle, uint32_t needed) {
+// The service behind a handle that holds `needed`; null otherwise, with
+// the refusal in `refused`.
+Service* ServiceFor(const scm::Handle& handle, uint32_t needed, CallResult& refused) {
   HandleData* data = ValidHandle(handle, false);
-  if (!data) return Fail(scm::kErrorInvalidHandle), nullptr;
-  if ((data->granted & needed) != needed) return Fail(scm::kErrorAccessDenied), nullptr;
+  if (!data) return refused = Fail(scm::kErrorInvalidHandle), nullptr;
+  if ((data->granted & needed) != needed) return refused = Fail(scm::kErrorAccessDenied), nullptr;
   Refresh(*data->service);
   return data->service.get();
 }
@@ -199,7 +194,7 @@ bool MatchesStateFilter(uint32_t state, uint32_t filter) {
   return (filter & scm::kStateActive && active) || (filter & scm::kStateInactive && !active);
 }
 
-bool StartDependencies(Service& service, int depth) {
+CallResult StartDependencies(Service& service, int depth) {
   for (const Text& name : service.dependencies) {
     std::shared_ptr<Service> dependency = Lookup(name);
     if (!dependency) return Fail(kErrorServiceDependencyDeleted);
@@ -208,15 +203,15 @@ bool StartDependencies(Service& service, int depth) {
       return Fail(kErrorServiceDependencyFail);
     }
   }
-  return true;
+  return CallResult();
 }
 
-bool StartNow(Service& service, int depth) {
+CallResult StartNow(Service& service, int depth) {
   if (depth > 16) return Fail(kErrorServiceDependencyFail);
   if (service.markedForDelete) return Fail(scm::kErrorServiceMarkedForDelete);
   if (service.startType == scm::kDisabled) return Fail(scm::kErrorServiceDisabled);
   if (service.state != scm::kStopped) return Fail(scm::kErrorServiceAlreadyRunning);
-  if (!StartDependencies(service, depth)) return false;
+  if (CallResult dependencies = StartDependencies(service, depth); !dependencies) return dependencies;
   Text program = ProgramOfCommandLine(service.binaryPath);
   const ServiceProgram* found = nullptr;
   for (const auto& [path, registered] : TheManager().programs) {
@@ -232,7 +227,7 @@ bool StartNow(Service& service, int depth) {
   } else {
     EnterState(service, scm::kStartPending, scm::kRunning, service.behaviour.startDelayMs);
   }
-  return true;
+  return CallResult();
 }
 
 scm::Entry EntryOf(const Service& service) {
@@ -248,10 +243,10 @@ scm::Listing ListServices(const scm::Handle& manager, uint32_t serviceType, uint
   Call();
   scm::Listing listing;
   HandleData* data = ValidHandle(manager, true);
-  if (!data) return Fail(scm::kErrorInvalidHandle), listing;
-  if (!(data->granted & scm::kManagerEnumerateService)) return Fail(scm::kErrorAccessDenied), listing;
+  if (!data) return listing.result = Fail(scm::kErrorInvalidHandle), listing;
+  if (!(data->granted & scm::kManagerEnumerateService)) return listing.result = Fail(scm::kErrorAccessDenied), listing;
   if (stateFilter < scm::kStateActive || stateFilter > scm::kStateAll) {
-    return Fail(scm::kErrorInvalidParameter), listing;
+    return listing.result = Fail(scm::kErrorInvalidParameter), listing;
   }
   RefreshAll();
   std::vector<std::shared_ptr<Service>> sorted = TheManager().services;
@@ -262,7 +257,7 @@ scm::Listing ListServices(const scm::Handle& manager, uint32_t serviceType, uint
       listing.entries.push_back(EntryOf(*service));
     }
   }
-  listing.ok = true;
+  listing.result = CallResult();
   listing.reportedCount = static_cast<uint32_t>(listing.entries.size());
   return listing;
 }

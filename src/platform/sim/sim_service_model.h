@@ -20,7 +20,7 @@ constexpr uint32_t kErrorServiceDependencyFail = 1068;
 constexpr uint32_t kErrorServiceDependencyDeleted = 1075;
 // An empty text reaches the manager as a null pointer, which it refuses
 // with this code before anything else.
-constexpr uint32_t kErrorInvalidAddress = 487;
+constexpr uint32_t kErrorInvalidAddress = scm::kErrorInvalidAddress;
 constexpr size_t kMaxNameLength = 256;
 
 struct Service {
@@ -62,16 +62,17 @@ struct Manager {
   std::vector<Request> requests;
   std::vector<Open> opens;
   Rights rights = Rights::Administrator;
+  uint32_t unreachable = 0;  // when not 0, every open of the manager fails with it
   uint64_t callCost = 0;
-  uint32_t lastError = 0;
   uint32_t nextProcessId = 1000;
 };
 
 // The one manager of the process.
 Manager& TheManager();
 
-// Sets the manager's last error; false (or an empty handle).
-bool Fail(uint32_t error);
+// A call refused with the manager's error code (or the empty handle that
+// keeps it).
+CallResult Fail(uint32_t error);
 scm::Handle FailHandle(uint32_t error);
 
 // Every call to the manager takes its (configurable) share of virtual time.
@@ -90,8 +91,9 @@ bool SameName(const Text& a, const Text& b);
 
 // The handle's data when it is a live handle of the kind wanted.
 HandleData* ValidHandle(const scm::Handle& handle, bool wantManager);
-// The service behind a handle that holds `needed`; sets the error otherwise.
-Service* ServiceFor(const scm::Handle& handle, uint32_t needed);
+// The service behind a handle that holds `needed`; null otherwise, with
+// the refusal in `refused`.
+Service* ServiceFor(const scm::Handle& handle, uint32_t needed, CallResult& refused);
 // A control or start the service received, for the tests.
 void Record(const Service& service, const char* what);
 
@@ -118,7 +120,7 @@ bool MatchesStateFilter(uint32_t state, uint32_t filter);
 void EnterState(Service& service, uint32_t pendingState, uint32_t finalState, uint64_t delay, uint32_t exitCode = 0,
                 uint32_t serviceExitCode = 0);
 // Starts the service and what it depends on, as its program behaves.
-bool StartNow(Service& service, int depth);
+CallResult StartNow(Service& service, int depth);
 
 scm::Listing ListServices(const scm::Handle& manager, uint32_t serviceType, uint32_t stateFilter);
 

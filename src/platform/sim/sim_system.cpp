@@ -16,6 +16,9 @@ namespace sim {
 
 namespace {
 
+// What the system says for a program that is not there.
+constexpr uint32_t kErrorFileNotFound = 2;
+
 struct RegisteredProgram {
   Text path;
   FakeProgram run;
@@ -41,13 +44,14 @@ struct ScriptedChoice {
 struct SystemState {
   std::vector<RegisteredProgram> programs;
   std::vector<ProgramOutput> outputs;
-  std::vector<ProgramRun> runs;
+  std::vector<StartedProgram> runs;
   std::vector<Text> commandLinesTried;
   std::deque<ScriptedAnswer> answers;
   std::vector<MessageShown> messages;
   std::deque<ScriptedChoice> choices;
   std::vector<Text> folderPrompts;
   std::vector<Text> urls;
+  uint32_t urlError = 0;
   int processEventsCalls = 0;
   bool startedProgramsTied = false;
   bool programsCancelled = false;
@@ -86,7 +90,7 @@ void SetProgramOutput(const Text& windowsPath, uint32_t exitCode, const Text& ou
   System().outputs.push_back({windowsPath, exitCode, output});
 }
 
-const std::vector<ProgramRun>& ProgramRuns() { return System().runs; }
+const std::vector<StartedProgram>& ProgramRuns() { return System().runs; }
 const std::vector<Text>& CommandLinesTried() { return System().commandLinesTried; }
 
 void QueueMessageAnswer(int answer, uint64_t openMilliseconds) {
@@ -100,6 +104,8 @@ void QueueFolderChoice(const Text& path, uint64_t openMilliseconds) {
 const std::vector<Text>& FolderPrompts() { return System().folderPrompts; }
 
 const std::vector<Text>& OpenedUrls() { return System().urls; }
+
+void FailOpeningUrls(uint32_t error) { System().urlError = error; }
 
 int ProcessEventsCalls() { return System().processEventsCalls; }
 
@@ -132,22 +138,32 @@ bool IsDirectory(const Text& path) {
   return host && std::filesystem::is_directory(*host, ec);
 }
 
-bool RunProgram(const Text& commandLine, bool wait, int showMode) {
+ProgramRun RunProgram(const Text& commandLine, bool wait, int showMode, size_t captureBytes) {
+  ProgramRun run;
   sim::System().commandLinesTried.push_back(commandLine);
   const sim::RegisteredProgram* program = sim::FindProgram(sim::ProgramOfCommandLine(commandLine));
-  if (!program) return false;
+  if (!program) {
+    run.startError = sim::kErrorFileNotFound;
+    return run;
+  }
+  run.started = true;
   sim::System().runs.push_back({commandLine, wait, std::clamp(showMode, 1, 6)});
-  program->run(commandLine);
-  if (wait) sim::AdvanceClock(program->runMilliseconds);
-  return true;
+  const sim::ProgramEnd end = program->run(commandLine);
+  if (wait) {
+    sim::AdvanceClock(program->runMilliseconds);
+    run.finished = true;
+    run.exitCode = end.exitCode;
+    run.output = end.output.substr(0, captureBytes);
+  }
+  return run;
 }
 
 void CancelStartedPrograms() { sim::System().programsCancelled = true; }
 
-CapturedRun RunCaptured(const Text& commandLine, uint32_t /*timeoutMs*/, size_t maxOutputBytes) {
+ProgramRun RunCaptured(const Text& commandLine, uint32_t /*timeoutMs*/, size_t maxOutputBytes) {
   // Only reads what a program says: a fake program's own action (an
   // installer registering its service) is not run, and no time passes.
-  CapturedRun run;
+  ProgramRun run;
   sim::System().commandLinesTried.push_back(commandLine);
   if (sim::System().programsCancelled) return run;
   const Text program = sim::ProgramOfCommandLine(commandLine);
@@ -155,7 +171,10 @@ CapturedRun RunCaptured(const Text& commandLine, uint32_t /*timeoutMs*/, size_t 
   for (const sim::ProgramOutput& candidate : sim::System().outputs) {
     if (SameWindowsPath(candidate.path, program)) output = &candidate;
   }
-  if (!output && !sim::FindProgram(program) && !IsFile(program)) return run;
+  if (!output && !sim::FindProgram(program) && !IsFile(program)) {
+    run.startError = sim::kErrorFileNotFound;
+    return run;
+  }
   run.started = true;
   run.finished = true;
   sim::System().runs.push_back({commandLine, true, kShowHidden});
@@ -195,7 +214,11 @@ bool TieStartedProgramsToThisProcess() {
   return true;
 }
 
-void OpenUrl(const Text& address) { sim::System().urls.push_back(address); }
+CallResult OpenUrl(const Text& address) {
+  if (const uint32_t error = sim::System().urlError) return CallResult::Failure(error);
+  sim::System().urls.push_back(address);
+  return CallResult();
+}
 
 void ProcessEvents() {
   ++sim::System().processEventsCalls;

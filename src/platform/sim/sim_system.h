@@ -5,14 +5,41 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "support/text.h"
 
 namespace sim {
 
-// A fake program: receives its whole command line when it runs.
-using FakeProgram = std::function<void(const Text& commandLine)>;
+// How a fake program ends: its exit code and what it wrote to its standard
+// output and error.
+struct ProgramEnd {
+  uint32_t exitCode = 0;
+  Text output;
+};
+
+// A fake program: receives its whole command line when it runs, and ends
+// as it returns (a program that returns nothing ends with 0, silently).
+class FakeProgram {
+ public:
+  template <class Run>
+  FakeProgram(Run run) {  // NOLINT(google-explicit-constructor): a lambda stands for the program
+    if constexpr (std::is_void_v<std::invoke_result_t<Run&, const Text&>>) {
+      run_ = [run = std::move(run)](const Text& commandLine) mutable {
+        run(commandLine);
+        return ProgramEnd();
+      };
+    } else {
+      run_ = std::move(run);
+    }
+  }
+  ProgramEnd operator()(const Text& commandLine) const { return run_(commandLine); }
+
+ private:
+  std::function<ProgramEnd(const Text&)> run_;
+};
 
 // Registers a program at a Windows path; running it takes `runMilliseconds`
 // of virtual time (the waiting caller handles no event meanwhile).
@@ -21,15 +48,16 @@ void RegisterProgram(const Text& windowsPath, FakeProgram program, uint64_t runM
 // What a program run through RunCaptured writes and ends with. RunCaptured
 // only reads: it runs no fake program's action and takes no time; a program
 // without this (registered, or a file) ends with 0 and no output.
+// (RunProgram runs the fake program, which says how it ends.)
 void SetProgramOutput(const Text& windowsPath, uint32_t exitCode, const Text& output);
 
-struct ProgramRun {
+struct StartedProgram {
   Text commandLine;
   bool wait;
   int showMode;
 };
 // Every command line that started a program, in order.
-const std::vector<ProgramRun>& ProgramRuns();
+const std::vector<StartedProgram>& ProgramRuns();
 // Every command line given to RunProgram, started or not.
 const std::vector<Text>& CommandLinesTried();
 
@@ -49,7 +77,11 @@ const std::vector<MessageShown>& MessagesShown();
 void QueueFolderChoice(const Text& path, uint64_t openMilliseconds = 0);
 const std::vector<Text>& FolderPrompts();
 
+// The addresses OpenUrl opened, in order.
 const std::vector<Text>& OpenedUrls();
+// From now on OpenUrl opens nothing and fails with `error`; 0 lets it open
+// addresses again.
+void FailOpeningUrls(uint32_t error);
 
 // Whether TieStartedProgramsToThisProcess has been called.
 bool StartedProgramsTied();

@@ -1,7 +1,8 @@
 // The service-manager seam on advapi32's ANSI calls. Every variable-size
 // record is read through ReadSized (a buffer of a usual size first, the
 // reported size only when that is too small); an empty text crosses as a
-// null pointer; scm::Handle owns every SC_HANDLE.
+// null pointer; scm::Handle owns every SC_HANDLE. A failure is read from
+// GetLastError right after the call that failed and returned with it.
 #include <windows.h>
 
 #include <type_traits>
@@ -16,19 +17,13 @@
 
 namespace {
 
-// The error code of the last failed call; a later success or a close of a
-// handle leaves it alone.
-uint32_t g_lastError = 0;
+// The failure of the call that has just failed.
+CallResult Failed() { return CallResult::Failure(GetLastError()); }
 
-bool Failed() {
-  g_lastError = GetLastError();
-  return false;
-}
+// Done when the call returned TRUE, else its failure.
+CallResult Checked(BOOL done) { return done ? CallResult() : Failed(); }
 
-scm::Handle Wrap(SC_HANDLE raw) {
-  if (!raw) Failed();
-  return scm::Handle(raw);
-}
+scm::Handle Wrap(SC_HANDLE raw) { return raw ? scm::Handle(raw) : scm::Handle::Failed(GetLastError()); }
 
 SC_HANDLE Raw(const scm::Handle& handle) { return static_cast<SC_HANDLE>(handle.Raw()); }
 
@@ -64,16 +59,18 @@ constexpr DWORD kUsualListingSize = 64 * 1024;
 // size, which is room enough for either. `read` sees the buffer only after
 // a successful call and copies out what it needs before the buffer goes.
 template <class Call, class Read>
-bool ReadSized(DWORD usualSize, Call call, Read read) {
+CallResult ReadSized(DWORD usualSize, Call call, Read read) {
   std::vector<BYTE> buffer(usualSize);
   DWORD needed = 0;
   while (!call(buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
     const DWORD error = GetLastError();
-    if ((error != ERROR_INSUFFICIENT_BUFFER && error != ERROR_MORE_DATA) || needed == 0) return Failed();
+    if ((error != ERROR_INSUFFICIENT_BUFFER && error != ERROR_MORE_DATA) || needed == 0) {
+      return CallResult::Failure(error);
+    }
     buffer.assign(buffer.size() + needed, 0);
   }
   read(buffer.data());
-  return true;
+  return CallResult();
 }
 
 template <class EntryType>
@@ -101,7 +98,7 @@ template <class EntryType, class Call>
 scm::Listing List(Call call) {
   scm::Listing listing;
   DWORD count = 0;
-  listing.ok = ReadSized(
+  listing.result = ReadSized(
       kUsualListingSize, [&](BYTE* buffer, DWORD size, DWORD* needed) { return call(buffer, size, needed, &count); },
       [&](const BYTE* buffer) { listing.entries = ToEntries<EntryType>(buffer, count); });
   listing.reportedCount = count;
@@ -130,25 +127,37 @@ Handle CreateService(const Handle& manager, const NewService& service) {
                              OrNull(service.password)));
 }
 
-bool DeleteService(const Handle& service) { return ::DeleteService(Raw(service)) || Failed(); }
+CallResult DeleteService(const Handle& service) { return Checked(::DeleteService(Raw(service))); }
 
-bool StartService(const Handle& service) { return StartServiceA(Raw(service), 0, nullptr) || Failed(); }
+CallResult StartService(const Handle& service) { return Checked(StartServiceA(Raw(service), 0, nullptr)); }
 
-bool ControlService(const Handle& service, uint32_t control, Status& status) {
+CallResult ControlService(const Handle& service, uint32_t control, Status& status) {
   SERVICE_STATUS raw{};
   if (!::ControlService(Raw(service), control, &raw)) return Failed();
   status = ToStatus(raw);
-  return true;
+  return CallResult();
 }
 
-bool QueryStatus(const Handle& service, Status& status) {
+CallResult QueryStatus(const Handle& service, Status& status) {
   SERVICE_STATUS raw{};
   if (!QueryServiceStatus(Raw(service), &raw)) return Failed();
   status = ToStatus(raw);
-  return true;
+  return CallResult();
 }
 
-bool QueryConfig(const Handle& service, Config& config) {
+CallResult QueryStatusProcess(const Handle& service, Status& status, uint32_t& processId) {
+  SERVICE_STATUS_PROCESS raw{};
+  DWORD needed = 0;
+  if (!QueryServiceStatusEx(Raw(service), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&raw), sizeof raw,
+                            &needed)) {
+    return Failed();
+  }
+  status = ToStatus(raw);
+  processId = raw.dwProcessId;
+  return CallResult();
+}
+
+CallResult QueryConfig(const Handle& service, Config& config) {
   return ReadSized(
       kUsualRecordSize, [&](BYTE* buffer, DWORD size, DWORD* needed) {
         return QueryServiceConfigA(Raw(service), reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer), size,
@@ -170,7 +179,7 @@ bool QueryConfig(const Handle& service, Config& config) {
       });
 }
 
-bool QueryDescription(const Handle& service, Text& description) {
+CallResult QueryDescription(const Handle& service, Text& description) {
   return ReadSized(
       kUsualRecordSize, [&](BYTE* buffer, DWORD size, DWORD* needed) {
         return QueryServiceConfig2A(Raw(service), SERVICE_CONFIG_DESCRIPTION, buffer, size, needed);
@@ -180,38 +189,37 @@ bool QueryDescription(const Handle& service, Text& description) {
       });
 }
 
-bool ChangeDescription(const Handle& service, const Text& description) {
+CallResult ChangeDescription(const Handle& service, const Text& description) {
   // Never a null record: Wine dies on it. A null text inside leaves the
   // description as it is.
   Text copy = description;
   SERVICE_DESCRIPTIONA record{OrNullMutable(copy)};
-  return ChangeServiceConfig2A(Raw(service), SERVICE_CONFIG_DESCRIPTION, &record) || Failed();
+  return Checked(ChangeServiceConfig2A(Raw(service), SERVICE_CONFIG_DESCRIPTION, &record));
 }
 
-bool ChangeConfig(const Handle& service, uint32_t serviceType, uint32_t startType, uint32_t errorControl,
-                  const Text& binaryPath) {
-  return ChangeServiceConfigA(Raw(service), serviceType, startType, errorControl, OrNull(binaryPath), nullptr,
-                              nullptr, nullptr, nullptr, nullptr, nullptr) ||
-         Failed();
+CallResult ChangeConfig(const Handle& service, uint32_t serviceType, uint32_t startType, uint32_t errorControl,
+                        const Text& binaryPath) {
+  return Checked(ChangeServiceConfigA(Raw(service), serviceType, startType, errorControl, OrNull(binaryPath), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 
-bool GetDisplayName(const Handle& manager, const Text& keyName, uint32_t capacity, Text& displayName) {
+CallResult GetDisplayName(const Handle& manager, const Text& keyName, uint32_t capacity, Text& displayName) {
   // The length that the call writes back is not trusted (Wine reports twice
   // the characters and leaves it alone on success): the text ends at its NUL.
   std::vector<char> buffer(capacity + 1, '\0');
   DWORD size = capacity;
   if (!GetServiceDisplayNameA(Raw(manager), OrNull(keyName), buffer.data(), &size)) return Failed();
   displayName = buffer.data();
-  return true;
+  return CallResult();
 }
 
-bool GetKeyName(const Handle& manager, const Text& displayName, Text& keyName) {
+CallResult GetKeyName(const Handle& manager, const Text& displayName, Text& keyName) {
   DWORD size = 0;
   GetServiceKeyNameA(Raw(manager), OrNull(displayName), nullptr, &size);
   std::vector<char> buffer(size + 1, '\0');
   if (!GetServiceKeyNameA(Raw(manager), OrNull(displayName), buffer.data(), &size)) return Failed();
   keyName = buffer.data();
-  return true;
+  return CallResult();
 }
 
 Listing EnumServices(const Handle& manager, uint32_t serviceType, uint32_t stateFilter) {
@@ -236,7 +244,5 @@ Listing EnumDependents(const Handle& service, uint32_t stateFilter) {
                                   needed, count);
   });
 }
-
-uint32_t LastError() { return g_lastError; }
 
 }  // namespace scm

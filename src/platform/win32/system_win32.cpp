@@ -3,11 +3,10 @@
 // dialogs_win32.cpp and the message pump and the clock in events_win32.cpp,
 // so that a program links (and imports) only what it calls.
 #include <windows.h>
-
-#include <atomic>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <vector>
 
@@ -27,6 +26,131 @@ WORD ShowCommandOf(int showMode) {
   return kShowCommands[std::clamp(showMode, int{kShowHidden}, int{kShowMinNoActive}) - kShowHidden];
 }
 
+// A pipe that a started program writes its standard output and error
+// into; this end reads it.
+class OutputPipe {
+ public:
+  // False when the system gives no pipe, with its error in `error`.
+  bool Open(uint32_t& error) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
+      error = GetLastError();
+      return false;
+    }
+    read_.Reset(readEnd);
+    childEnd_.Reset(writeEnd);
+    SetHandleInformation(read_.Get(), HANDLE_FLAG_INHERIT, 0);
+    return true;
+  }
+  // The end the program inherits.
+  HANDLE ChildEnd() const { return childEnd_.Get(); }
+  // Once the program holds its own copy, so that the pipe ends when it does.
+  void CloseChildEnd() { childEnd_.Reset(); }
+  // Appends what is in the pipe now to `output`, up to `maxBytes` in all;
+  // the rest is read and dropped, so that the program never blocks on a
+  // full pipe.
+  void ReadAvailable(size_t maxBytes, Text& output) {
+    DWORD available = 0;
+    while (PeekNamedPipe(read_.Get(), nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+      char buffer[4096];
+      DWORD got = 0;
+      if (!ReadFile(read_.Get(), buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr) || got == 0) return;
+      const size_t room = maxBytes - std::min(maxBytes, output.size());
+      output.append(buffer, std::min<size_t>(got, room));
+    }
+  }
+
+ private:
+  win32::KernelHandle read_;
+  win32::KernelHandle childEnd_;
+};
+
+// Starts the command line with `startup`; the program's standard output
+// and error go into `pipe` when there is one. The process (with its thread
+// closed), or the system's error in `run`.
+win32::KernelHandle Launch(const Text& commandLine, STARTUPINFOA startup, DWORD creationFlags, OutputPipe* pipe,
+                           ProgramRun& run) {
+  if (pipe) {
+    startup.dwFlags |= STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = pipe->ChildEnd();
+    startup.hStdError = pipe->ChildEnd();
+  }
+  std::vector<char> writableCommandLine(commandLine.begin(), commandLine.end());
+  writableCommandLine.push_back('\0');
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessA(nullptr, writableCommandLine.data(), nullptr, nullptr, pipe ? TRUE : FALSE, creationFlags,
+                      nullptr, nullptr, &startup, &started)) {
+    run.startError = GetLastError();
+    return win32::KernelHandle();
+  }
+  run.started = true;
+  win32::KernelHandle thread(started.hThread);
+  if (pipe) pipe->CloseChildEnd();
+  return win32::KernelHandle(started.hProcess);
+}
+
+// A wait that ends only when the program does.
+constexpr uint32_t kNoTimeLimit = INFINITE;
+
+// Waits for the process to end, at most `timeoutMs` unless that is
+// kNoTimeLimit, reading its pipe meanwhile.
+// Set once the program is ending: a captured run then ends its program.
+std::atomic<bool> g_cancelled{false};
+
+// Reads what the program writes until it ends, or until `timeoutMs` has
+// passed, or, for a run that may be cancelled, until the program is ending.
+void WaitReading(const win32::KernelHandle& process, OutputPipe& pipe, uint32_t timeoutMs, size_t maxOutputBytes,
+                 ProgramRun& run, bool cancellable = false) {
+  const DWORD begun = GetTickCount();
+  while (true) {
+    pipe.ReadAvailable(maxOutputBytes, run.output);
+    const DWORD waited = GetTickCount() - begun;
+    if (timeoutMs != kNoTimeLimit && waited >= timeoutMs) break;
+    if (cancellable && g_cancelled) break;
+    const DWORD slice = timeoutMs == kNoTimeLimit ? 50 : std::min<DWORD>(50, timeoutMs - waited);
+    if (WaitForSingleObject(process.Get(), slice) == WAIT_OBJECT_0) {
+      run.finished = true;
+      break;
+    }
+  }
+  pipe.ReadAvailable(maxOutputBytes, run.output);
+}
+
+void ReadExitCode(const win32::KernelHandle& process, ProgramRun& run) {
+  DWORD exitCode = 0;
+  if (GetExitCodeProcess(process.Get(), &exitCode)) run.exitCode = exitCode;
+}
+
+// The system's error code for what ShellExecute returns at or below 32,
+// as ShellExecuteEx reports the same failures.
+uint32_t ShellExecuteError(INT_PTR result) {
+  static const struct {
+    INT_PTR result;
+    uint32_t error;
+  } kErrors[] = {
+      {0, ERROR_OUTOFMEMORY},
+      {SE_ERR_FNF, ERROR_FILE_NOT_FOUND},
+      {SE_ERR_PNF, ERROR_PATH_NOT_FOUND},
+      {SE_ERR_ACCESSDENIED, ERROR_ACCESS_DENIED},
+      {SE_ERR_OOM, ERROR_NOT_ENOUGH_MEMORY},
+      {ERROR_BAD_FORMAT, ERROR_BAD_FORMAT},
+      {SE_ERR_SHARE, ERROR_SHARING_VIOLATION},
+      {SE_ERR_ASSOCINCOMPLETE, ERROR_NO_ASSOCIATION},
+      {SE_ERR_DDETIMEOUT, ERROR_DDE_FAIL},
+      {SE_ERR_DDEFAIL, ERROR_DDE_FAIL},
+      {SE_ERR_DDEBUSY, ERROR_DDE_FAIL},
+      {SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION},
+      {SE_ERR_DLLNOTFOUND, ERROR_DLL_NOT_FOUND},
+  };
+  for (const auto& known : kErrors) {
+    if (known.result == result) return known.error;
+  }
+  return static_cast<uint32_t>(result);
+}
+
 }  // namespace
 
 bool IsDirectory(const Text& path) {
@@ -35,97 +159,55 @@ bool IsDirectory(const Text& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool RunProgram(const Text& commandLine, bool wait, int showMode) {
+ProgramRun RunProgram(const Text& commandLine, bool wait, int showMode, size_t captureBytes) {
+  ProgramRun run;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = ShowCommandOf(showMode);
-  std::vector<char> writableCommandLine(commandLine.begin(), commandLine.end());
-  writableCommandLine.push_back('\0');
-  PROCESS_INFORMATION started = {};
-  if (!CreateProcessA(nullptr, writableCommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &started)) {
-    return false;
-  }
-  win32::KernelHandle process(started.hProcess);
-  win32::KernelHandle thread(started.hThread);
-  if (wait) {
-    WaitForSingleObject(process.Get(), INFINITE);
+  OutputPipe pipe;
+  const bool capture = wait && captureBytes > 0;
+  if (capture && !pipe.Open(run.startError)) return run;
+  const win32::KernelHandle process = Launch(commandLine, startup, 0, capture ? &pipe : nullptr, run);
+  if (!run.started) return run;
+  if (capture) {
+    WaitReading(process, pipe, kNoTimeLimit, captureBytes, run);
+  } else if (wait) {
+    run.finished = WaitForSingleObject(process.Get(), INFINITE) == WAIT_OBJECT_0;
   } else {
     WaitForInputIdle(process.Get(), 1000);
   }
-  return true;
+  if (run.finished) ReadExitCode(process, run);
+  return run;
 }
 
-void OpenUrl(const Text& address) {
+CallResult OpenUrl(const Text& address) {
   // The shell is loaded when an address is first opened.
   static const auto shellExecute = win32::SystemFunction<decltype(&ShellExecuteA)>("shell32.dll", "ShellExecuteA");
-  if (shellExecute) shellExecute(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  if (!shellExecute) return CallResult::Failure(ERROR_DLL_NOT_FOUND);
+  const auto result =
+      reinterpret_cast<INT_PTR>(shellExecute(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32 ? CallResult() : CallResult::Failure(ShellExecuteError(result));
 }
-
-namespace {
-
-// Set once the program is ending: a captured run then ends its program.
-std::atomic<bool> g_cancelled{false};
-
-}  // namespace
 
 void CancelStartedPrograms() { g_cancelled = true; }
 
-CapturedRun RunCaptured(const Text& commandLine, uint32_t timeoutMs, size_t maxOutputBytes) {
-  CapturedRun run;
+ProgramRun RunCaptured(const Text& commandLine, uint32_t timeoutMs, size_t maxOutputBytes) {
+  ProgramRun run;
   if (g_cancelled) return run;
-  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return run;
-  win32::KernelHandle output(readEnd);
-  win32::KernelHandle childOutput(writeEnd);
-  SetHandleInformation(output.Get(), HANDLE_FLAG_INHERIT, 0);
+  OutputPipe pipe;
+  if (!pipe.Open(run.startError)) return run;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
-  startup.hStdInput = nullptr;
-  startup.hStdOutput = childOutput.Get();
-  startup.hStdError = childOutput.Get();
-  std::vector<char> writableCommandLine(commandLine.begin(), commandLine.end());
-  writableCommandLine.push_back('\0');
-  PROCESS_INFORMATION started = {};
-  if (!CreateProcessA(nullptr, writableCommandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                      nullptr, &startup, &started)) {
-    return run;
-  }
-  run.started = true;
-  win32::KernelHandle process(started.hProcess);
-  win32::KernelHandle thread(started.hThread);
-  childOutput.Reset();  // the child holds its own copy: the pipe ends when it does
-  const DWORD begun = GetTickCount();
-  auto readWhatIsThere = [&] {
-    DWORD available = 0;
-    while (PeekNamedPipe(output.Get(), nullptr, 0, nullptr, &available, nullptr) && available > 0) {
-      char buffer[4096];
-      DWORD got = 0;
-      if (!ReadFile(output.Get(), buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr) || got == 0) return;
-      const size_t room = maxOutputBytes - std::min(maxOutputBytes, run.output.size());
-      run.output.append(buffer, std::min<size_t>(got, room));
-    }
-  };
-  while (true) {
-    readWhatIsThere();
-    const DWORD waited = GetTickCount() - begun;
-    if (waited >= timeoutMs || g_cancelled) break;
-    if (WaitForSingleObject(process.Get(), std::min<DWORD>(50, timeoutMs - waited)) == WAIT_OBJECT_0) {
-      run.finished = true;
-      break;
-    }
-  }
-  readWhatIsThere();
+  const win32::KernelHandle process = Launch(commandLine, startup, CREATE_NO_WINDOW, &pipe, run);
+  if (!run.started) return run;
+  WaitReading(process, pipe, timeoutMs, maxOutputBytes, run, true);
   if (!run.finished) {
     TerminateProcess(process.Get(), 1);
     WaitForSingleObject(process.Get(), 1000);
   }
-  DWORD exitCode = 0;
-  if (GetExitCodeProcess(process.Get(), &exitCode)) run.exitCode = exitCode;
+  ReadExitCode(process, run);
   return run;
 }
