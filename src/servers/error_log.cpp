@@ -13,8 +13,6 @@ bool BeginsCharacter(std::string_view text, size_t at) {
   return i == at;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // Where the UTF-16LE units of the bytes begin (0, or 1 for a tail cut
 // between the two bytes of a unit), when the bytes look like UTF-16LE
 // text: at least a quarter of the units have a zero high byte (ASCII), and

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "servers/server_files.h"
+
 namespace {
 
 // How directly a line says its cause.
@@ -33,8 +35,6 @@ constexpr size_t kMaxInnoDbMessageLines = 12;
 
 bool Contains(std::string_view line, std::string_view phrase) { return FindInLogLine(line, phrase) != Text::npos; }
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The text after the first `marker`; nothing without one.
@@ -51,11 +51,7 @@ std::string_view UpTo(std::string_view text, std::string_view end) {
 }
 
 // Spaces and tabs trimmed at both ends, and full stops at the end.
-Text Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '.')) text.remove_suffix(1);
-  return Text(text);
-}
+Text TrimmedPhrase(std::string_view text) { return Text(TrimmedEnd(TrimmedStart(text, " \t"), " \t.")); }
 
 // The decimal number at the start of the text (up to nine digits); 0
 // without one.
@@ -68,14 +64,6 @@ int LeadingNumber(std::string_view text) {
 int NumberAfter(std::string_view line, std::string_view marker) {
   const auto rest = After(line, marker);
   return rest ? LeadingNumber(*rest) : 0;
-}
-
-uint16_t PortNumber(std::string_view text) {
-  size_t digits = 0;
-  while (digits < text.size() && IsDigit(text[digits])) ++digits;
-  if (digits == 0 || digits > 5) return 0;
-  const int value = LeadingNumber(text);
-  return value <= 65535 ? static_cast<uint16_t>(value) : 0;
 }
 
 LogFinding Finding(LogCause cause) {
@@ -152,7 +140,7 @@ void ReadBindAddress(std::string_view text, LogFinding& finding) {
     address = address.substr(1, address.size() - 2);
   }
   finding.address = Text(address);
-  finding.port = PortNumber(token.substr(colon + 1));
+  finding.port = PortNumber(token.substr(colon + 1), PortText::Leading).value_or(0);
 }
 
 // "... Syntax error on line 52 of C:/x/conf/httpd.conf: <reason>", where
@@ -178,8 +166,8 @@ void MatchApacheSyntaxError(LineMatches& m) {
   }
   size_t explainsThrough = m.Index();
   const size_t next = m.Index() + 1;
-  if (Trimmed(reason).empty() && next < m.Lines().size() && !ApacheLineTime(m.Lines()[next]) &&
-      !Trimmed(m.Lines()[next]).empty()) {
+  if (TrimmedPhrase(reason).empty() && next < m.Lines().size() && !ApacheLineTime(m.Lines()[next]) &&
+      !TrimmedPhrase(m.Lines()[next]).empty()) {
     finding.extraLine = m.Lines()[next];
     explainsThrough = next;
   }
@@ -192,7 +180,7 @@ void MatchApacheModuleLoad(LineMatches& m) {
     const size_t into = FindInLogLine(*rest, " into server");
     if (into != Text::npos) {
       LogFinding finding = Finding(LogCause::ModuleLoadFailed);
-      finding.file = Trimmed(rest->substr(0, into));
+      finding.file = TrimmedPhrase(rest->substr(0, into));
       m.Add(std::move(finding));
     }
   }
@@ -201,7 +189,7 @@ void MatchApacheModuleLoad(LineMatches& m) {
   // API module structure `x_module' in file C:/x/mod_x.so: ...".
   if (Contains(line, "API module structure") && (Contains(line, "is garbled") || Contains(line, "Can't locate"))) {
     LogFinding finding = Finding(LogCause::ModuleLoadFailed);
-    if (const auto file = After(line, " in file ")) finding.file = Trimmed(UpTo(UpTo(*file, " is garbled"), ": "));
+    if (const auto file = After(line, " in file ")) finding.file = TrimmedPhrase(UpTo(UpTo(*file, " is garbled"), ": "));
     m.Add(std::move(finding));
   }
 }
@@ -220,7 +208,7 @@ void MatchApacheLine(LineMatches& m) {
   for (std::string_view marker : {"could not open error log file ", "could not open transfer log file "}) {
     if (const auto file = After(line, marker)) {
       LogFinding finding = Finding(LogCause::LogUnopenable);
-      finding.file = Trimmed(*file);
+      finding.file = TrimmedPhrase(*file);
       finding.osError = ApacheOsError(line);
       m.Add(std::move(finding));
     }
@@ -268,8 +256,8 @@ Text OptionName(std::string_view quoted) {
 
 // The file an InnoDB line names, if it names one.
 Text InnoDbFileIn(std::string_view line) {
-  if (const auto file = After(line, "File name ")) return Trimmed(*file);
-  if (const auto file = After(line, "Unable to lock ")) return Trimmed(UpTo(UpTo(*file, ","), " error"));
+  if (const auto file = After(line, "File name ")) return TrimmedPhrase(*file);
+  if (const auto file = After(line, "Unable to lock ")) return TrimmedPhrase(UpTo(UpTo(*file, ","), " error"));
   if (const auto file = After(line, "Cannot open datafile for read-only: '")) return Text(UpTo(*file, "'"));
   if (const auto file = After(line, "Cannot open datafile '")) return Text(UpTo(*file, "'"));
   if (Contains(line, "' returned OS error")) {
@@ -333,7 +321,7 @@ void MatchMySqlLine(LineMatches& m) {
   }
   if (const auto port = After(line, "server running on port: ")) {
     LogFinding finding = Finding(LogCause::PortInUse);
-    finding.port = PortNumber(*port);
+    finding.port = PortNumber(*port, PortText::Leading).value_or(0);
     m.Add(std::move(finding));
   }
   if (const auto file = After(line, "in config file ")) {
@@ -361,7 +349,7 @@ void MatchMySqlLine(LineMatches& m) {
   }
   if (const auto folder = After(line, "failed to set datadir to ")) {
     LogFinding finding = Finding(LogCause::DataDirMissing);
-    finding.file = Trimmed(UpTo(*folder, " ("));
+    finding.file = TrimmedPhrase(UpTo(*folder, " ("));
     finding.osError = NumberAfter(line, "errno: ");
     m.Add(std::move(finding));
   }
