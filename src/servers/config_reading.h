@@ -21,8 +21,9 @@ enum class ReadingLimitKind {
                   // where: its first line not read; done: the bytes read; whole: the file's size
   LineTooLong,    // a line over the reader's bound (joined with its continuations, variables expanded) was
                   // not read; where: the line (its text cut at the bound); done: the bound
-  FilesBound,     // kMaxConfigFileReads files were read (or a wildcard matched more): from `detail` on
-                  // nothing more was read; where: the line naming it; done: the files read
+  FilesBound,     // kMaxConfigFileReads files were read or tried (or a wildcard matched more): from
+                  // `detail` on nothing more was read; where: the line naming it; done: the files read
+                  // or tried (the wildcard's matches)
   BytesBound,     // kMaxConfigBytes were read in all files together: the same
   LinesBound,     // kMaxConfigLines were read in all files together: nothing more was read; where: the
                   // first line not read; done: the lines read

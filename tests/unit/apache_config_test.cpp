@@ -618,6 +618,34 @@ TEST(ApacheConfigIncludes, MoreFilesThanTheBoundEndTheReadingWithAFact) {
   }
 }
 
+// 32,000 Define lines and 8,000 LoadModule lines: every variable and every
+// module is known to the lines after them (the first and the last alike),
+// in a reading that stays near linear (bench/run_reader_bench.sh).
+TEST(ApacheConfigScale, ThousandsOfDefinesAndModulesAreAllKnown) {
+  Text httpdConf;
+  for (int i = 0; i < 32000; ++i) httpdConf += ConcatText("Define Port", std::to_string(i), " ", std::to_string(10000 + i), "\n");
+  for (int i = 0; i < 8000; ++i) {
+    httpdConf += ConcatText("LoadModule m", std::to_string(i), "_module modules/mod_m", std::to_string(i), ".so\n");
+  }
+  httpdConf +=
+      "Listen ${PORT0}\n"
+      "Listen ${port31999}\n"
+      "<IfDefine Port31999>\nListen 81\n</IfDefine>\n"
+      "<IfDefine PORT31999>\nListen 82\n</IfDefine>\n"
+      "<IfModule m0_module>\nListen 83\n</IfModule>\n"
+      "<IfModule mod_m7999.c>\nListen 84\n</IfModule>\n"
+      "<IfModule m8000_module>\nListen 85\n</IfModule>\n";
+  MemoryConfigTree tree;
+  tree.Add("C:\\ap\\conf\\httpd.conf", httpdConf);
+  const ApacheConfig config = ParseApacheConfig("C:\\ap\\conf\\httpd.conf", "C:\\ap", tree.Access());
+  EXPECT_TRUE(config.problems.empty());
+  EXPECT_TRUE(config.readingLimits.empty());
+  EXPECT_EQ(config.modules.size(), 8000u);
+  std::vector<uint16_t> ports;
+  for (const ApacheListen& listen : config.listens) ports.push_back(listen.port);
+  EXPECT_EQ(ports, (std::vector<uint16_t>{10000, 41999, 81, 83, 84}));
+}
+
 // Whether httpd refuses to start on what the reader finds: a warning for
 // an undefined variable, an error for the rest.
 TEST_F(ApacheConfigTest, ProblemsSayWhetherHttpdStops) {
