@@ -62,8 +62,8 @@ class ConfigReading {
   ConfigReading(const ConfigAccess& access, std::vector<Text>& filesRead, std::vector<ReadingLimit>& limits)
       : access_(access), filesRead_(filesRead), limits_(limits) {}
 
-  // A file for the reading, named at `where` (for a file the server reads
-  // of itself, a SourceLine with no line): nothing when it is no readable
+  // A file for the reading, named at `where` (a file of the server's own
+  // list: a SourceLine of line 0): nothing when it is no readable
   // file, or when a bound ends the reading there (Stopped() then holds,
   // the limit said). Of a file over kMaxConfigFileBytes only its whole
   // lines come back, the limit said.
