@@ -104,8 +104,6 @@ Text ApacheProblemText(const ApacheConfigProblem& problem) {
     case ApacheProblemKind::InvalidListen: return ConcatText("Listen ", problem.detail, " 不是有效的端口");
     case ApacheProblemKind::NotAllowedInSection: return ConcatText(problem.detail, " 不能写在这个段里");
     case ApacheProblemKind::NotText: return "文件不是普通文本（可能存成了UTF-16）";
-    case ApacheProblemKind::LineTooLong: return "这一行太长";
-    case ApacheProblemKind::LimitReached: return "配置太大，没有读完";
   }
   return Text();
 }
@@ -115,21 +113,19 @@ Text MySqlProblemText(const MySqlOptionProblem& problem) {
     case MySqlProblemKind::ByteOrderMark: return "文件开头有UTF-8的BOM，MySQL 5.x会把它当成一个选项";
     case MySqlProblemKind::OptionWithoutGroup: return ConcatText("选项 ", problem.detail, " 前面没有 [mysqld] 这样的组");
     case MySqlProblemKind::WrongGroupDefinition: return "组的写法不对（缺少 ]）";
+    case MySqlProblemKind::IncludeWithoutArgument: return ConcatText(problem.detail, " 后面缺少参数");
     case MySqlProblemKind::IncludeNotFound: return ConcatText("!include 的 ", problem.detail, " 不存在");
     case MySqlProblemKind::IncludeDirNotFound: return ConcatText("!includedir 的 ", problem.detail, " 不存在");
     case MySqlProblemKind::IncludeTooDeep: return "!include 的层次太深";
-    case MySqlProblemKind::IncludeLoop: return ConcatText(problem.detail, " 包含了它自己");
     case MySqlProblemKind::EscapeInPath:
       return ConcatText("路径 ", problem.detail, " 里的反斜杠被当成了转义（如 \\n 成了换行）：请把 \\ 写成 / 或 \\\\");
     case MySqlProblemKind::NotText: return "文件不是普通文本（可能存成了UTF-16）";
-    case MySqlProblemKind::LimitReached: return "配置太大，没有读完";
   }
   return Text();
 }
 
 bool StopsMySql(MySqlProblemKind kind) {
-  return kind != MySqlProblemKind::IncludeNotFound && kind != MySqlProblemKind::LimitReached &&
-         kind != MySqlProblemKind::IncludeTooDeep;
+  return kind != MySqlProblemKind::IncludeNotFound && kind != MySqlProblemKind::IncludeTooDeep;
 }
 
 // The phpMyAdmin address on another port: http://localhost:8080/...

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "servers/apache_syntax.h"
 
 namespace {
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-// Reading more than this in all files together ends the reading.
-constexpr size_t kMaxApacheBytes = 64 * 1024 * 1024;
 
 // Modules built into Apache on Windows: their identifiers and their source
 // file names, both of which <IfModule> accepts.
@@ -17,110 +16,10 @@ constexpr std::string_view kBuiltInModules[] = {
     "mpm_winnt.c", "http_module",     "http_core.c",  "so_module",   "mod_so.c",
 };
 
-// Blank as Apache's configuration reader takes it. No blank byte can be the
-// trail byte of a double-byte character.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+static_assert(RulesFollowTheKinds(kApacheProblemRules, static_cast<size_t>(ApacheProblemKind::NotText) + 1),
+              "kApacheProblemRules holds each kind once, in the order of the kinds");
 
 bool SameLetters(std::string_view a, std::string_view b) { return ToUpper(a) == ToUpper(b); }
-
-bool EndsWithChar(std::string_view s, char c) { return !s.empty() && s.back() == c; }
-
-// The position of the last character, stepping over double-byte ones from
-// the start; npos for an empty text.
-size_t LastCharacterStart(std::string_view s) {
-  size_t last = std::string_view::npos;
-  for (size_t i = 0; i < s.size(); i += CharWidth(s, i)) last = i;
-  return last;
-}
-
-// A line as Apache reads it: physical lines ending in a backslash are
-// joined with the next, without that backslash.
-struct ConfigLine {
-  int number = 0;  // of the first physical line
-  Text text;             // at most kMaxApacheLineBytes
-  bool tooLong = false;  // the joined line was longer: `text` holds its beginning
-};
-
-// Where the backslash that continues the line stands (blanks may follow
-// it), npos when the line does not continue.
-size_t ContinuationAt(std::string_view physical) {
-  const std::string_view content = Trimmed(physical);
-  const size_t last = LastCharacterStart(content);
-  if (last == std::string_view::npos || content[last] != '\\') return std::string_view::npos;
-  return static_cast<size_t>(content.data() - physical.data()) + last;
-}
-
-std::vector<ConfigLine> LogicalLines(std::string_view content) {
-  std::vector<ConfigLine> lines;
-  if (content.substr(0, kUtf8Bom.size()) == kUtf8Bom) content.remove_prefix(kUtf8Bom.size());
-  size_t pos = 0;
-  int number = 0;
-  bool continuing = false;
-  while (pos < content.size()) {
-    const size_t end = content.find('\n', pos);  // '\n' is never a trail byte
-    std::string_view physical = content.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-    pos = end == std::string_view::npos ? content.size() : end + 1;
-    ++number;
-    if (EndsWithChar(physical, '\r')) physical.remove_suffix(1);
-    if (!continuing) lines.push_back(ConfigLine{number, Text(), false});
-    ConfigLine& line = lines.back();
-    const size_t continuation = ContinuationAt(physical);
-    const std::string_view own = physical.substr(0, continuation);
-    const size_t room = kMaxApacheLineBytes - line.text.size();
-    if (own.size() > room) line.tooLong = true;
-    line.text.append(own.substr(0, room));
-    continuing = continuation != std::string_view::npos;
-  }
-  return lines;
-}
-
-// The arguments of a line split as Apache splits them: on blanks, a word in
-// double or single quotes taken whole without its quotes (a backslash
-// before the quote character or before a backslash stands for that
-// character), a double backslash outside quotes as one.
-std::vector<Text> ConfigWords(std::string_view line) {
-  std::vector<Text> words;
-  size_t i = 0;
-  while (true) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (i >= line.size()) break;
-    Text word;
-    const char quote = line[i];
-    if (quote == '"' || quote == '\'') {
-      ++i;
-      while (i < line.size() && line[i] != quote) {
-        if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == quote || line[i + 1] == '\\')) {
-          word += line[i + 1];
-          i += 2;
-        } else {
-          const size_t width = CharWidth(line, i);
-          word.append(line.substr(i, width));
-          i += width;
-        }
-      }
-      if (i < line.size()) ++i;  // the closing quote
-    } else {
-      while (i < line.size() && !IsBlank(line[i])) {
-        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\') {
-          word += '\\';
-          i += 2;
-        } else {
-          const size_t width = CharWidth(line, i);
-          word.append(line.substr(i, width));
-          i += width;
-        }
-      }
-    }
-    words.push_back(std::move(word));
-  }
-  return words;
-}
 
 bool HasWildcard(std::string_view path) {
   return path.find('*') != std::string_view::npos || path.find('?') != std::string_view::npos;
@@ -144,9 +43,7 @@ std::vector<std::string_view> PathComponents(std::string_view path) {
 // "mod_ssl.c" for "ssl_module"; empty for an identifier of another form.
 Text SourceNameOf(std::string_view identifier) {
   constexpr std::string_view kSuffix = "_module";
-  if (identifier.size() <= kSuffix.size() || identifier.substr(identifier.size() - kSuffix.size()) != kSuffix) {
-    return Text();
-  }
+  if (identifier.size() <= kSuffix.size() || !EndsWith(identifier, kSuffix)) return Text();
   return ConcatText("mod_", identifier.substr(0, identifier.size() - kSuffix.size()), ".c");
 }
 
@@ -174,14 +71,9 @@ std::optional<ListenAddress> ParseListenAddress(std::string_view argument) {
     }
     portText = colon == std::string_view::npos ? argument : argument.substr(colon + 1);
   }
-  if (portText.empty() || portText.size() > 5) return std::nullopt;
-  uint32_t port = 0;
-  for (char c : portText) {
-    if (c < '0' || c > '9') return std::nullopt;
-    port = port * 10 + static_cast<uint32_t>(c - '0');
-  }
-  if (port < 1 || port > 65535) return std::nullopt;
-  result.port = static_cast<uint16_t>(port);
+  const std::optional<uint16_t> port = PortNumber(portText);
+  if (!port || *port == 0) return std::nullopt;
+  result.port = *port;
   return result;
 }
 
@@ -201,82 +93,69 @@ struct Section {
 class ApacheConfigReader {
  public:
   ApacheConfigReader(const ConfigAccess& access, ApacheConfig& config, const Text& defaultServerRoot)
-      : access_(access), config_(config), serverRoot_(defaultServerRoot) {}
+      : access_(access),
+        config_(config),
+        reading_(access, config.filesRead, config.readingLimits),
+        serverRoot_(defaultServerRoot) {
+    for (std::string_view builtIn : kBuiltInModules) loadedModules_.insert(Text(builtIn));
+  }
 
   void ReadMainFile() {
-    const std::optional<Text> content = access_.read(config_.mainFile);
-    config_.found = content.has_value();
-    if (content) ParseFile(config_.mainFile, *content, Placement::TopLevel, 0);
+    const std::optional<ConfigFileText> text = reading_.Read(config_.mainFile, SourceLine{config_.mainFile, 0, Text()});
+    config_.found = text.has_value();
+    if (text) ReadFile(config_.mainFile, *text, Placement::TopLevel);
   }
 
  private:
   void Problem(ApacheProblemKind kind, std::string_view detail, const SourceLine& where) {
-    if (config_.problems.size() < kMaxApacheProblems) {
-      config_.problems.push_back(ApacheConfigProblem{kind, Text(detail), where});
-    } else if (config_.problems.size() == kMaxApacheProblems) {
-      config_.problems.push_back(ApacheConfigProblem{ApacheProblemKind::LimitReached, "problems", where});
+    if (reading_.ListProblem(kind, detail, where)) {
+      config_.problems.push_back(ApacheConfigProblem{kind, Text(detail), where, StopsApache(kind)});
     }
   }
 
-  // Ends the reading for a bound reached.
-  void Stop(std::string_view what, const SourceLine& where) {
-    if (!stopped_) Problem(ApacheProblemKind::LimitReached, what, where);
-    stopped_ = true;
+  // A line over kMaxApacheLineBytes, which httpd reads but the reader does not.
+  void LineNotRead(const SourceLine& where) {
+    reading_.Say(ReadingLimit{ReadingLimitKind::LineTooLong, Text(), where, kMaxApacheLineBytes, 0});
   }
 
-  void RecordFileRead(const Text& path) {
-    for (const Text& read : config_.filesRead) {
-      if (SameWindowsPath(read, path)) return;
-    }
-    config_.filesRead.push_back(path);
-  }
-
-  void ParseFile(const Text& path, const Text& content, Placement placement, int depth) {
-    RecordFileRead(path);
-    bytesRead_ += content.size();
-    const size_t nul = content.find('\0');
-    if (nul != Text::npos) {
-      const int line = 1 + static_cast<int>(std::count(content.begin(), content.begin() + nul, '\n'));
-      Problem(ApacheProblemKind::NotText, path, SourceLine{path, line, Text()});
+  void ReadFile(const Text& path, const ConfigFileText& text, Placement placement) {
+    const ConfigReading::Level level = reading_.EnterFile(path);
+    if (const std::optional<int> nulLine = LineOfFirstNul(text.bytes)) {
+      Problem(ApacheProblemKind::NotText, path, SourceLine{path, *nulLine, Text()});
       return;
     }
-    openFiles_.push_back(path);
     std::vector<Section> sections;
-    for (const ConfigLine& line : LogicalLines(content)) {
-      if (stopped_) break;
-      const SourceLine where{path, line.number, line.text};
-      if (++linesRead_ > kMaxApacheLines) {
-        Stop("lines", where);
-        break;
-      }
-      ProcessLine(line, where, sections, placement, depth);
+    JoinedApacheLines lines(text.bytes, text.Cut(), kMaxApacheLineBytes);
+    while (const std::optional<ApacheLine> line = lines.Next()) {
+      const SourceLine where{path, line->number, line->text};
+      if (!reading_.CountLine(where)) break;
+      ProcessLine(*line, where, sections, placement);
     }
-    if (!stopped_) {
-      for (const Section& section : sections) Problem(ApacheProblemKind::SectionNotClosed, section.name, section.where);
-    }
-    openFiles_.pop_back();
+    // Of a file not read to its end, the sections may well close after it.
+    if (reading_.Stopped() || text.Cut()) return;
+    for (const Section& section : sections) Problem(ApacheProblemKind::SectionNotClosed, section.name, section.where);
   }
 
-  void ProcessLine(const ConfigLine& line, const SourceLine& where, std::vector<Section>& sections,
-                   Placement filePlacement, int depth) {
+  void ProcessLine(const ApacheLine& line, const SourceLine& where, std::vector<Section>& sections,
+                   Placement filePlacement) {
     const std::string_view trimmed = Trimmed(line.text);
     if (trimmed.empty() || trimmed[0] == '#') return;
     if (line.tooLong) {
-      Problem(ApacheProblemKind::LineTooLong, Text(), where);
+      LineNotRead(where);
       return;
     }
     if (!sections.empty() && !sections.back().active) {
       // Skipped, but its sections still have to nest.
-      const std::vector<Text> words = ConfigWords(trimmed);
+      const std::vector<Text> words = ApacheWords(trimmed);
       if (!words.empty()) TrackSection(words, where, sections, false);
       return;
     }
     const std::optional<Text> expanded = ExpandVariables(trimmed, where);
     if (!expanded) {
-      Problem(ApacheProblemKind::LineTooLong, Text(), where);
+      LineNotRead(where);
       return;
     }
-    const std::vector<Text> words = ConfigWords(*expanded);
+    const std::vector<Text> words = ApacheWords(*expanded);
     if (words.empty() || TrackSection(words, where, sections, true)) return;
     Placement placement = filePlacement;
     for (const Section& section : sections) {
@@ -284,7 +163,7 @@ class ApacheConfigReader {
       placement = std::max(placement, SameLetters(section.name, "VirtualHost") ? Placement::VirtualHost
                                                                                : Placement::OtherContainer);
     }
-    Directive(words, where, placement, depth);
+    Directive(words, where, placement);
   }
 
   // Opens or closes a section when the line is a section tag; false for
@@ -293,19 +172,19 @@ class ApacheConfigReader {
   bool TrackSection(const std::vector<Text>& words, const SourceLine& where, std::vector<Section>& sections,
                     bool active) {
     const Text& first = words[0];
-    if (first.size() >= 2 && first[0] == '<' && first[1] == '/') {
+    if (StartsWith(first, "</")) {
       CloseSection(first, where, sections);
       return true;
     }
-    if (first.empty() || first[0] != '<') return false;
+    if (!StartsWith(first, "<")) return false;
     Text name = first.substr(1);
     std::vector<Text> arguments(words.begin() + 1, words.end());
     bool closed = false;
-    if (!arguments.empty() && EndsWithChar(arguments.back(), '>')) {
+    if (!arguments.empty() && EndsWith(arguments.back(), ">")) {
       arguments.back().pop_back();
       if (arguments.back().empty()) arguments.pop_back();
       closed = true;
-    } else if (arguments.empty() && EndsWithChar(name, '>')) {
+    } else if (arguments.empty() && EndsWith(name, ">")) {
       name.pop_back();
       closed = true;
     }
@@ -318,7 +197,7 @@ class ApacheConfigReader {
 
   void CloseSection(std::string_view tag, const SourceLine& where, std::vector<Section>& sections) {
     std::string_view name = tag.substr(2);
-    if (EndsWithChar(name, '>')) name.remove_suffix(1);
+    if (EndsWith(name, ">")) name.remove_suffix(1);
     if (!sections.empty() && SameLetters(sections.back().name, name)) {
       sections.pop_back();
       return;
@@ -359,26 +238,15 @@ class ApacheConfigReader {
   }
 
   // Names of <IfDefine> compare exactly, as Apache compares them.
-  bool IsDefined(std::string_view name) const {
-    return std::find(defines_.begin(), defines_.end(), name) != defines_.end();
-  }
+  bool IsDefined(std::string_view name) const { return defines_.count(Text(name)) != 0; }
 
-  bool IsModuleLoaded(std::string_view name) const {
-    for (std::string_view builtIn : kBuiltInModules) {
-      if (builtIn == name) return true;
-    }
-    for (const ApacheModule& module : config_.modules) {
-      if (module.name == name || SourceNameOf(module.name) == name) return true;
-    }
-    return false;
-  }
+  // By its identifier or its source file name, as <IfModule> names it.
+  bool IsModuleLoaded(std::string_view name) const { return loadedModules_.count(Text(name)) != 0; }
 
   // A Define'd variable (names in any letter case, as Apache looks them
   // up), else one of the environment.
   std::optional<Text> VariableValue(std::string_view name) const {
-    for (const auto& [defined, value] : variables_) {
-      if (SameLetters(defined, name)) return value;
-    }
+    if (const auto defined = variables_.find(ToUpper(name)); defined != variables_.end()) return defined->second;
     if (access_.environment) return access_.environment(Text(name));
     return std::nullopt;
   }
@@ -403,9 +271,7 @@ class ApacheConfigReader {
           Problem(ApacheProblemKind::UndefinedVariable, name, where);
         }
       }
-      const size_t width = CharWidth(line, i);
-      expanded.append(line.substr(i, width));
-      i += width;
+      AppendCharacterAt(expanded, line, i);
     }
     if (expanded.size() > kMaxApacheLineBytes) return std::nullopt;
     return expanded;
@@ -422,7 +288,7 @@ class ApacheConfigReader {
     return false;
   }
 
-  void Directive(const std::vector<Text>& words, const SourceLine& where, Placement placement, int depth) {
+  void Directive(const std::vector<Text>& words, const SourceLine& where, Placement placement) {
     const Text& directive = words[0];
     const Text name = ToUpper(directive);
     const std::vector<Text> arguments(words.begin() + 1, words.end());
@@ -438,13 +304,11 @@ class ApacheConfigReader {
     } else if (name == "SERVERROOT") {
       if (AtTopLevel(directive, placement, where) && needs(1)) SetServerRoot(arguments[0], where);
     } else if (name == "INCLUDE" || name == "INCLUDEOPTIONAL") {
-      if (needs(1)) Include(arguments[0], name == "INCLUDEOPTIONAL", where, placement, depth);
+      if (needs(1)) Include(arguments[0], name == "INCLUDEOPTIONAL", where, placement);
     } else if (name == "LISTEN") {
       if (AtTopLevel(directive, placement, where) && needs(1)) AddListen(arguments, where);
     } else if (name == "LOADMODULE") {
-      if (AtTopLevel(directive, placement, where) && needs(2)) {
-        config_.modules.push_back(ApacheModule{arguments[0], PathArgument(arguments[1], where)});
-      }
+      if (AtTopLevel(directive, placement, where) && needs(2)) LoadModule(arguments[0], arguments[1], where);
     } else if (name == "DOCUMENTROOT" || name == "ERRORLOG") {
       if (!needs(1)) return;
       if (placement == Placement::OtherContainer) {
@@ -454,7 +318,7 @@ class ApacheConfigReader {
         if (name == "DOCUMENTROOT") {
           config_.documentRoot = std::move(path);
         } else {
-          const bool notAFile = arguments[0].substr(0, 1) == "|" || SameLetters(arguments[0], "syslog") ||
+          const bool notAFile = StartsWith(arguments[0], "|") || SameLetters(arguments[0], "syslog") ||
                                 SameLetters(arguments[0].substr(0, 7), "syslog:");
           if (notAFile) path.path.clear();
           config_.errorLog = std::move(path);
@@ -465,20 +329,19 @@ class ApacheConfigReader {
 
   void Define(const std::vector<Text>& arguments) {
     const Text& name = arguments[0];
-    if (!IsDefined(name)) defines_.push_back(name);
-    if (arguments.size() < 2) return;
-    for (auto& [defined, value] : variables_) {
-      if (SameLetters(defined, name)) {
-        value = arguments[1];
-        return;
-      }
-    }
-    variables_.emplace_back(name, arguments[1]);
+    defines_.insert(name);
+    if (arguments.size() >= 2) variables_[ToUpper(name)] = arguments[1];
   }
 
   void Undefine(const Text& name) {
-    std::erase(defines_, name);
-    std::erase_if(variables_, [&](const auto& variable) { return SameLetters(variable.first, name); });
+    defines_.erase(name);
+    variables_.erase(ToUpper(name));
+  }
+
+  void LoadModule(const Text& identifier, const Text& file, const SourceLine& where) {
+    config_.modules.push_back(ApacheModule{identifier, PathArgument(file, where)});
+    loadedModules_.insert(identifier);
+    if (Text sourceName = SourceNameOf(identifier); !sourceName.empty()) loadedModules_.insert(std::move(sourceName));
   }
 
   void SetServerRoot(const Text& written, const SourceLine& where) {
@@ -501,47 +364,42 @@ class ApacheConfigReader {
   // Include and IncludeOptional: a file, a directory (all its files and
   // those of its subdirectories), or a pattern with wildcards in any of
   // its components, relative to the ServerRoot in effect.
-  void Include(const Text& written, bool optional, const SourceLine& where, Placement placement, int depth) {
+  void Include(const Text& written, bool optional, const SourceLine& where, Placement placement) {
     const Text path = ResolveWindowsPath(serverRoot_, written);
     if (!HasWildcard(path)) {
-      IncludePath(path, optional, where, placement, depth);
+      IncludePath(path, optional, where, placement);
       return;
     }
     for (const Text& match : WildcardMatches(path, optional, where)) {
-      if (stopped_) return;
-      IncludePath(match, optional, where, placement, depth);
+      if (reading_.Stopped()) return;
+      IncludePath(match, optional, where, placement);
     }
   }
 
-  void IncludePath(const Text& path, bool optional, const SourceLine& where, Placement placement, int depth) {
-    if (stopped_) return;
-    if (depth + 1 > kMaxApacheIncludeDepth) {
+  void IncludePath(const Text& path, bool optional, const SourceLine& where, Placement placement) {
+    if (reading_.Stopped()) return;
+    if (reading_.Depth() + 1 > kMaxApacheIncludeDepth) {
       Problem(ApacheProblemKind::IncludeTooDeep, path, where);
       return;
     }
     if (access_.isDirectory(path)) {
+      const ConfigReading::Level level = reading_.EnterFolder(path);
       for (const Text& name : SortedEntries(path, "*")) {
-        IncludePath(ResolveWindowsPath(path, name), optional, where, placement, depth + 1);
-        if (stopped_) return;
+        IncludePath(ResolveWindowsPath(path, name), optional, where, placement);
+        if (reading_.Stopped()) return;
       }
       return;
     }
-    for (const Text& open : openFiles_) {
-      if (SameWindowsPath(open, path)) {
-        Problem(ApacheProblemKind::IncludeLoop, path, where);
-        return;
-      }
-    }
-    if (++fileReads_ > kMaxApacheFileReads || bytesRead_ > kMaxApacheBytes) {
-      Stop("files", where);
+    if (reading_.IsBeingRead(path)) {
+      Problem(ApacheProblemKind::IncludeLoop, path, where);
       return;
     }
-    const std::optional<Text> content = access_.read(path);
-    if (!content) {
-      if (!optional) Problem(ApacheProblemKind::IncludeNotFound, path, where);
+    const std::optional<ConfigFileText> text = reading_.Read(path, where);
+    if (!text) {
+      if (!optional && !reading_.Stopped()) Problem(ApacheProblemKind::IncludeNotFound, path, where);
       return;
     }
-    ParseFile(path, *content, placement, depth + 1);
+    ReadFile(path, *text, placement);
   }
 
   // Folder entries in Apache's order: by their bytes.
@@ -554,7 +412,8 @@ class ApacheConfigReader {
   // The paths a pattern names, component by component: a component with
   // wildcards is matched against the entries of each folder reached so
   // far, and only folders go on to the next component. A folder where a
-  // component matches nothing fails an Include, as in Apache.
+  // component matches nothing fails an Include, as in Apache. More paths
+  // than the reading may take end it.
   std::vector<Text> WildcardMatches(const Text& pattern, bool optional, const SourceLine& where) {
     const std::vector<std::string_view> components = PathComponents(pattern);
     size_t first = 0;
@@ -575,7 +434,11 @@ class ApacheConfigReader {
           const Text path = ResolveWindowsPath(folder, name);
           if (!last && !access_.isDirectory(path)) continue;
           matched = true;
-          if (next.size() < static_cast<size_t>(kMaxApacheFileReads)) next.push_back(path);
+          if (next.size() >= static_cast<size_t>(kMaxConfigFileReads)) {
+            reading_.Stop(ReadingLimitKind::FilesBound, path, where, next.size());
+            return {};
+          }
+          next.push_back(path);
         }
         if (!matched && !optional) Problem(ApacheProblemKind::IncludeNoMatch, ResolveWindowsPath(folder, component), where);
       }
@@ -586,17 +449,16 @@ class ApacheConfigReader {
 
   const ConfigAccess& access_;
   ApacheConfig& config_;
-  Text serverRoot_;  // in effect at the line being read
-  std::vector<Text> defines_;
-  std::vector<std::pair<Text, Text>> variables_;
-  std::vector<Text> openFiles_;  // the file being read and those that include it
-  int fileReads_ = 0;
-  int linesRead_ = 0;
-  size_t bytesRead_ = 0;
-  bool stopped_ = false;
+  ConfigReading reading_;
+  Text serverRoot_;                           // in effect at the line being read
+  std::unordered_set<Text> defines_;          // names as Define'd
+  std::unordered_map<Text, Text> variables_;  // values by upper-cased name
+  std::unordered_set<Text> loadedModules_;    // identifiers and source names, built-in ones too
 };
 
 }  // namespace
+
+bool StopsApache(ApacheProblemKind kind) { return kApacheProblemRules[static_cast<size_t>(kind)].stopsApache; }
 
 Text ApacheConfig::ErrorLogFile() const {
   if (errorLog) return errorLog->path;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "servers/config_access.h"
+#include "servers/config_reading.h"
 #include "servers/server_files.h"
 #include "support/text.h"
 
@@ -37,7 +38,7 @@ struct ApacheModule {
 };
 
 enum class ApacheProblemKind {
-  UndefinedVariable,       // ${NAME} neither Define'd nor in the environment: kept as written (Apache only warns)
+  UndefinedVariable,       // ${NAME} neither Define'd nor in the environment: kept as written
   MissingArgument,         // ServerRoot, Listen, LoadModule, Include, DocumentRoot, ErrorLog without their arguments
   ServerRootNotDirectory,  // detail: the path
   IncludeNotFound,         // Include of a path that is no directory and no readable file; detail: the path
@@ -51,18 +52,61 @@ enum class ApacheProblemKind {
   NotAllowedInSection,     // Listen, ServerRoot, LoadModule in a container, DocumentRoot or ErrorLog in one
                            // other than <VirtualHost>; detail: the directive
   NotText,                 // a file with NUL bytes (UTF-16, binary): not read; at the first line holding one
-  LineTooLong,             // a line (joined, variables expanded) over the bound: skipped
-  LimitReached,            // too many files, lines or problems: the rest was not read
 };
+
+// What httpd 2.4 on Windows does on each kind: whether it refuses to start.
+// An IncludeOptional of a missing path or of a wildcard that matches
+// nothing is passed over by httpd and raises no problem here. A line of
+// any length up to 16 MB is read by httpd (longer ones are its syntax
+// error); the reader's own bound on lines is far below that, so a longer
+// line is a ReadingLimit, not a problem.
+struct ApacheProblemRule {
+  ApacheProblemKind kind;
+  bool stopsApache;
+};
+inline constexpr ApacheProblemRule kApacheProblemRules[] = {
+    // Logs "Config variable ${NAME} is not defined" as a warning and goes
+    // on with the text as written.
+    {ApacheProblemKind::UndefinedVariable, false},
+    // The directive's usage as the syntax error: "ServerRoot takes one argument, ...".
+    {ApacheProblemKind::MissingArgument, true},
+    // "ServerRoot must be a valid directory".
+    {ApacheProblemKind::ServerRootNotDirectory, true},
+    // Include: "Could not open configuration file ...".
+    {ApacheProblemKind::IncludeNotFound, true},
+    // Include: "No matches for the wildcard '...' in '...', failing (use IncludeOptional if required)".
+    {ApacheProblemKind::IncludeNoMatch, true},
+    // "Exceeded maximum include depth of 128".
+    {ApacheProblemKind::IncludeTooDeep, true},
+    // Followed round the loop until that same depth, then the same error.
+    {ApacheProblemKind::IncludeLoop, true},
+    // "<Directory> was not closed." / "Expected </Directory> before end of configuration".
+    {ApacheProblemKind::SectionNotClosed, true},
+    // "</Files> without matching <Files> section" / "Expected </VirtualHost> but saw </Directory>".
+    {ApacheProblemKind::SectionMismatch, true},
+    // "<IfModule> directive missing closing '>'" / "... requires additional arguments".
+    {ApacheProblemKind::SectionMalformed, true},
+    // "Invalid address or port" / "Port must be specified".
+    {ApacheProblemKind::InvalidListen, true},
+    // "Listen not allowed here", "... cannot occur within <VirtualHost> section".
+    {ApacheProblemKind::NotAllowedInSection, true},
+    // httpd takes each line up to its first NUL byte: a file saved as
+    // UTF-16 (Notepad writes its byte order mark first) begins with bytes
+    // it reads as a directive it does not know ("Invalid command").
+    {ApacheProblemKind::NotText, true},
+};
+
+bool StopsApache(ApacheProblemKind kind);
 
 struct ApacheConfigProblem {
   ApacheProblemKind kind;
   Text detail;
   SourceLine where;
+  bool stopsServer = true;  // StopsApache(kind)
 };
 
 struct ApacheConfig {
-  bool found = false;  // the main file could be read
+  bool found = false;  // the main file exists and was read (perhaps only its beginning: see readingLimits)
   Text mainFile;
   std::vector<Text> filesRead;  // each file once, in the order first read
   std::optional<ApachePath> serverRoot;    // the last ServerRoot outside any container
@@ -72,19 +116,20 @@ struct ApacheConfig {
   std::vector<ApacheListen> listens;
   std::vector<ApacheModule> modules;
   std::vector<ApacheConfigProblem> problems;
+  // What the reader left out and where (no problem of the configuration:
+  // httpd reads on). Facts above hold for what was read.
+  std::vector<ReadingLimit> readingLimits;
 
   // The error log file: errorLog's path, else <effectiveServerRoot>\logs\error.log;
   // empty when the log goes to syslog or a pipe.
   Text ErrorLogFile() const;
 };
 
-// Bounds of the reading: deeper includes, more files, lines or problems
-// end it with a problem.
+// Apache's own bound on nested includes, and the reader's on a line (joined
+// with its continuations, variables expanded): a longer one is not read.
+// The bounds on files, bytes, lines and problems are ConfigReading's.
 inline constexpr int kMaxApacheIncludeDepth = 128;
-inline constexpr int kMaxApacheFileReads = 512;
-inline constexpr int kMaxApacheLines = 200000;
 inline constexpr size_t kMaxApacheLineBytes = 64 * 1024;
-inline constexpr size_t kMaxApacheProblems = 200;
 
 // Reads `mainFile` and what it includes, with `defaultServerRoot` as the
 // ServerRoot until one is set.

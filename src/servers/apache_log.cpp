@@ -4,6 +4,7 @@
 
 #include "servers/log_dialect.h"
 #include "servers/log_matching.h"
+#include "servers/server_files.h"
 #include "support/text.h"
 
 namespace {
@@ -53,7 +54,7 @@ void ReadBindAddress(std::string_view text, LogFinding& finding) {
     address = address.substr(1, address.size() - 2);
   }
   finding.address = Text(address);
-  finding.port = PortNumber(token.substr(colon + 1));
+  finding.port = PortNumber(token.substr(colon + 1), PortText::Leading).value_or(0);
 }
 
 // "... Syntax error on line 52 of C:/x/conf/httpd.conf: <reason>", where

@@ -5,6 +5,7 @@
 // given.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,10 +16,18 @@
 #include "support/system.h"
 #include "support/text.h"
 
+// A configuration file's bytes as read: the whole file, or the first bytes
+// of a file larger than the readers take.
+struct ConfigFileText {
+  Text bytes;
+  uint64_t size = 0;  // of the whole file
+  bool Cut() const { return bytes.size() < size; }
+};
+
 struct ConfigAccess {
-  // The whole file; nothing when it is no file or cannot be read (a file
-  // over kMaxConfigFileBytes counts as unreadable).
-  std::function<std::optional<Text>(const Text& path)> read;
+  // The file's bytes, at most kMaxConfigFileBytes of them; nothing when it
+  // is no file or cannot be read.
+  std::function<std::optional<ConfigFileText>(const Text& path)> read;
   // The names in `folder` that match the wildcard `pattern`, sorted, files
   // and folders alike (FolderEntries of support/files.h).
   std::function<std::vector<Text>(const Text& folder, const Text& pattern)> list;
@@ -28,7 +37,8 @@ struct ConfigAccess {
   std::function<std::optional<Text>(const Text& name)> environment;
 };
 
-// Configuration files are small; a larger one is taken as no configuration.
+// Configuration files are small; of a larger one the readers take this
+// much, and say so.
 inline constexpr uint64_t kMaxConfigFileBytes = 4 * 1024 * 1024;
 
 // The seam over support/files.h and IsDirectory, without environment
@@ -36,10 +46,13 @@ inline constexpr uint64_t kMaxConfigFileBytes = 4 * 1024 * 1024;
 // that the parsers' own sources need no file system to link.
 inline ConfigAccess FileSystemConfigAccess() {
   ConfigAccess access;
-  access.read = [](const Text& path) -> std::optional<Text> {
+  access.read = [](const Text& path) -> std::optional<ConfigFileText> {
     const std::optional<uint64_t> size = FileSize(path);
-    if (!size || *size > kMaxConfigFileBytes) return std::nullopt;
-    return ReadFilePart(path, 0, static_cast<size_t>(*size));
+    if (!size) return std::nullopt;
+    std::optional<Text> bytes = ReadFilePart(path, 0, static_cast<size_t>(std::min(*size, kMaxConfigFileBytes)));
+    if (!bytes) return std::nullopt;
+    const uint64_t whole = std::max<uint64_t>(*size, bytes->size());  // the file may have grown
+    return ConfigFileText{std::move(*bytes), whole};
   };
   access.list = [](const Text& folder, const Text& pattern) { return FolderEntries(folder, pattern); };
   access.isDirectory = [](const Text& path) { return IsDirectory(path); };

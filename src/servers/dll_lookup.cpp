@@ -6,37 +6,6 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// Blanks removed at both ends; a blank is never the trail byte of a
-// double-byte character.
-Text TrimmedBlanks(std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return Text(text.substr(begin, end - begin));
-}
-
-// Whether the name after its last separator holds a dot.
-bool HasExtension(std::string_view name) {
-  bool dot = false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (IsLeadByte(name[i])) {
-      ++i;
-    } else if (name[i] == '\\' || name[i] == '/') {
-      dot = false;
-    } else if (name[i] == '.') {
-      dot = true;
-    }
-  }
-  return dot;
-}
-
 // DLLs of every Windows since XP that the system loads from its own folder
 // whatever the program's folder or PATH hold (the KnownDLLs and the core
 // libraries beside them), upper-cased.
@@ -114,7 +83,7 @@ std::vector<Text> SplitPathVariable(const Text& path) {
   std::vector<Text> folders;
   Text folder;
   auto endFolder = [&] {
-    Text trimmed = TrimmedBlanks(folder);
+    Text trimmed(Trimmed(folder, " \t"));
     if (!trimmed.empty()) folders.push_back(std::move(trimmed));
     folder.clear();
   };

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "servers/log_matching.h"
+#include "servers/server_files.h"
 
 namespace {
 
@@ -57,11 +58,7 @@ std::string_view UpTo(std::string_view text, std::string_view end) {
   return at == Text::npos ? text : text.substr(0, at);
 }
 
-Text TrimmedDetail(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '.')) text.remove_suffix(1);
-  return Text(text);
-}
+Text TrimmedDetail(std::string_view text) { return Text(TrimmedEnd(TrimmedStart(text, " \t"), " \t.")); }
 
 int LeadingNumber(std::string_view text) {
   int value = 0;
@@ -72,14 +69,6 @@ int LeadingNumber(std::string_view text) {
 int NumberAfter(std::string_view line, std::string_view marker) {
   const auto rest = After(line, marker);
   return rest ? LeadingNumber(*rest) : 0;
-}
-
-uint16_t PortNumber(std::string_view text) {
-  size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 5) return 0;
-  const int value = LeadingNumber(text);
-  return value <= 65535 ? static_cast<uint16_t>(value) : 0;
 }
 
 std::vector<LogFinding> RecogniseLog(const std::vector<Text>& lines, const LogDialect& dialect) {

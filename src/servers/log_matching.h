@@ -71,5 +71,3 @@ Text TrimmedDetail(std::string_view text);
 // without one.
 int LeadingNumber(std::string_view text);
 int NumberAfter(std::string_view line, std::string_view marker);
-// A port number at the start of the text; 0 for none or one over 65535.
-uint16_t PortNumber(std::string_view text);

@@ -5,6 +5,7 @@
 
 #include "servers/log_dialect.h"
 #include "servers/log_matching.h"
+#include "servers/server_files.h"
 #include "support/text.h"
 
 namespace {
@@ -143,7 +144,7 @@ void MatchMySqlLine(LogLineMatches& m) {
   }
   if (const auto port = After(line, "server running on port: ")) {
     LogFinding finding = FindingOf(LogCause::PortInUse);
-    finding.port = PortNumber(*port);
+    finding.port = PortNumber(*port, PortText::Leading).value_or(0);
     m.Add(std::move(finding));
   }
   if (const auto file = After(line, "in config file ")) {

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "servers/config_lines.h"
+
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kLoosePrefix = "loose-";
 
 // Options whose values are paths: there an escape sequence that mysqld
@@ -25,22 +26,6 @@ constexpr std::string_view kPathOptions[] = {
     "ssl-key",          "ssl-crl",
     "ssl-crlpath",
 };
-
-// Blank as mysqld takes it; no blank byte is the trail byte of a
-// double-byte character.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view TrimmedStart(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  return s;
-}
-
-std::string_view TrimmedEnd(std::string_view s) {
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string_view Trimmed(std::string_view s) { return TrimmedEnd(TrimmedStart(s)); }
 
 // The words of a command line as the startup code of a Windows program
 // splits them: blanks separate words outside double quotes, the quotes
@@ -72,9 +57,7 @@ std::vector<Text> CommandLineWords(std::string_view line) {
         quoted = !quoted;
         ++i;
       } else {
-        const size_t width = CharWidth(line, i);
-        word.append(line.substr(i, width));
-        i += width;
+        AppendCharacterAt(word, line, i);
       }
     }
     words.push_back(std::move(word));
@@ -116,15 +99,7 @@ DefaultsArguments DefaultsArgumentsOf(const Text& commandLine) {
 }
 
 // An option name in one spelling: ASCII letters lower-cased, '_' as '-'.
-Text NormalisedOptionName(std::string_view name) {
-  Text result(name);
-  for (size_t i = 0; i < result.size(); i += CharWidth(result, i)) {
-    char& c = result[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '_') c = '-';
-  }
-  return result;
-}
+Text NormalisedOptionName(std::string_view name) { return ReplaceText(ToLower(name), "_", "-"); }
 
 bool IsPathOption(std::string_view name) {
   return std::find(std::begin(kPathOptions), std::end(kPathOptions), name) != std::end(kPathOptions);
@@ -188,48 +163,31 @@ OptionValueText InterpretedValue(std::string_view raw) {
         continue;
       }
     }
-    const size_t width = CharWidth(raw, i);
-    result.value.append(raw.substr(i, width));
-    i += width;
+    AppendCharacterAt(result.value, raw, i);
   }
   return result;
-}
-
-// Whether the last component of the path has an extension.
-bool HasExtension(std::string_view path) {
-  bool dot = false;
-  for (size_t i = 0; i < path.size(); i += CharWidth(path, i)) {
-    if (path[i] == '\\' || path[i] == '/') dot = false;
-    if (path[i] == '.') dot = true;
-  }
-  return dot;
 }
 
 // The option's value as a port: 3306 for 0, 0 for anything but a number up
 // to 65535.
 uint16_t PortOf(std::string_view value) {
-  if (value.empty() || value.size() > 5) return 0;
-  uint32_t port = 0;
-  for (char c : value) {
-    if (c < '0' || c > '9') return 0;
-    port = port * 10 + static_cast<uint32_t>(c - '0');
-  }
-  if (port > 65535) return 0;
-  return port == 0 ? 3306 : static_cast<uint16_t>(port);
+  const std::optional<uint16_t> port = PortNumber(value);
+  if (!port) return 0;
+  return *port == 0 ? 3306 : *port;
 }
+
+static_assert(RulesFollowTheKinds(kMySqlProblemRules, static_cast<size_t>(MySqlProblemKind::NotText) + 1),
+              "kMySqlProblemRules holds each kind once, in the order of the kinds");
 
 class MySqlOptionReader {
  public:
   MySqlOptionReader(const ConfigAccess& access, MySqlOptions& options, const std::vector<Text>& extraGroups)
-      : access_(access), options_(options), extraGroups_(extraGroups) {}
+      : access_(access), options_(options), extraGroups_(extraGroups), reading_(access, options.filesRead, options.readingLimits) {}
 
   void ReadListedFile(const Text& path) {
-    if (stopped_) return;
-    if (++fileReads_ > kMaxMySqlFileReads) {
-      Stop(SourceLine{path, 0, Text()});
-      return;
+    if (const std::optional<ConfigFileText> text = reading_.Read(path, SourceLine{path, 0, Text()})) {
+      ReadFile(path, *text);
     }
-    if (const std::optional<Text> content = access_.read(path)) ParseFile(path, *content, 0);
   }
 
  private:
@@ -241,24 +199,16 @@ class MySqlOptionReader {
     Text group;
   };
 
-  void Problem(MySqlProblemKind kind, std::string_view detail, const SourceLine& where) {
-    if (options_.problems.size() < kMaxMySqlProblems) {
-      options_.problems.push_back(MySqlOptionProblem{kind, Text(detail), where});
-    } else if (options_.problems.size() == kMaxMySqlProblems) {
-      options_.problems.push_back(MySqlOptionProblem{MySqlProblemKind::LimitReached, "problems", where});
+  // Lists the problem; false when mysqld reads no further in the file
+  // being read: an error in an included file. In a file of the list the
+  // reading goes on past an error that stops mysqld, for the options.
+  bool Problem(MySqlProblemKind kind, std::string_view detail, const SourceLine& where) {
+    const bool abandons = ReactionOf(kind) == MySqlReaction::AbandonsFile;
+    const bool listedFile = reading_.Depth() == 0;
+    if (reading_.ListProblem(kind, detail, where)) {
+      options_.problems.push_back(MySqlOptionProblem{kind, Text(detail), where, abandons && listedFile});
     }
-  }
-
-  void Stop(const SourceLine& where) {
-    if (!stopped_) Problem(MySqlProblemKind::LimitReached, "files", where);
-    stopped_ = true;
-  }
-
-  void RecordFileRead(const Text& path) {
-    for (const Text& read : options_.filesRead) {
-      if (SameWindowsPath(read, path)) return;
-    }
-    options_.filesRead.push_back(path);
+    return !abandons || listedFile;
   }
 
   bool IsServerGroup(std::string_view group) const {
@@ -272,58 +222,43 @@ class MySqlOptionReader {
     return false;
   }
 
-  void ParseFile(const Text& path, std::string_view content, int depth) {
-    RecordFileRead(path);
-    const size_t nul = content.find('\0');
-    if (nul != std::string_view::npos) {
-      const int line = 1 + static_cast<int>(std::count(content.begin(), content.begin() + nul, '\n'));
-      Problem(MySqlProblemKind::NotText, path, SourceLine{path, line, Text()});
+  void ReadFile(const Text& path, const ConfigFileText& text) {
+    const ConfigReading::Level level = reading_.EnterFile(path);
+    if (const std::optional<int> nulLine = LineOfFirstNul(text.bytes)) {
+      Problem(MySqlProblemKind::NotText, path, SourceLine{path, *nulLine, Text()});
       return;
     }
-    const bool byteOrderMark = StartsWith(content, kUtf8Bom);
-    if (byteOrderMark) content.remove_prefix(kUtf8Bom.size());
-    openFiles_.push_back(path);
-    FileState state;
-    size_t pos = 0;
-    int number = 0;
-    while (pos < content.size() && !stopped_) {
-      const size_t end = content.find('\n', pos);  // '\n' is never a trail byte
-      std::string_view line = content.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-      pos = end == std::string_view::npos ? content.size() : end + 1;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      const SourceLine where{path, ++number, Text(line)};
-      if (number == 1 && byteOrderMark) Problem(MySqlProblemKind::ByteOrderMark, Text(), where);
-      ProcessLine(line, where, state, depth);
+    ConfigLines lines(text.bytes);
+    std::optional<ConfigLine> line = lines.Next();
+    if (lines.StartsWithByteOrderMark()) {
+      const SourceLine where{path, 1, line ? Text(line->text) : Text()};
+      if (!Problem(MySqlProblemKind::ByteOrderMark, Text(), where)) return;
     }
-    openFiles_.pop_back();
+    FileState state;
+    for (; line; line = lines.Next()) {
+      const SourceLine where{path, line->number, Text(line->text)};
+      if (!reading_.CountLine(where) || !ProcessLine(*line, where, state)) return;
+    }
   }
 
-  void ProcessLine(std::string_view line, const SourceLine& where, FileState& state, int depth) {
-    const std::string_view text = TrimmedStart(line);
-    if (text.empty() || text[0] == '#' || text[0] == ';') return;
-    if (text[0] == '!') {
-      IncludeDirective(TrimmedStart(text.substr(1)), where, depth);
-      return;
-    }
+  // False when mysqld reads no further in the file.
+  bool ProcessLine(const ConfigLine& line, const SourceLine& where, FileState& state) {
+    const std::string_view text = TrimmedStart(line.text);
+    if (text.empty() || text[0] == '#' || text[0] == ';') return true;
+    if (text[0] == '!') return IncludeDirective(text, line.ended, where);
     if (text[0] == '[') {
       const size_t close = FindText(text, "]", 1);
-      if (close == Text::npos) {
-        Problem(MySqlProblemKind::WrongGroupDefinition, TrimmedEnd(text), where);
-        return;
-      }
+      if (close == Text::npos) return Problem(MySqlProblemKind::WrongGroupDefinition, TrimmedEnd(text), where);
       state.inGroup = true;
       state.group = Text(Trimmed(text.substr(1, close - 1)));
       state.serverGroup = IsServerGroup(state.group);
-      return;
+      return true;
     }
     const std::string_view body = WithoutEndComment(text);
     const size_t equals = body.find('=');  // '=' is never a trail byte
     const std::string_view written = TrimmedEnd(body.substr(0, equals));
-    if (!state.inGroup) {
-      Problem(MySqlProblemKind::OptionWithoutGroup, written, where);
-      return;
-    }
-    if (!state.serverGroup) return;
+    if (!state.inGroup) return Problem(MySqlProblemKind::OptionWithoutGroup, written, where);
+    if (!state.serverGroup) return true;
     MySqlOption option;
     option.name = NormalisedOptionName(written);
     if (StartsWith(option.name, kLoosePrefix)) {
@@ -340,77 +275,63 @@ class MySqlOptionReader {
     option.group = state.group;
     option.where = where;
     options_.serverOptions.push_back(std::move(option));
+    return true;
   }
 
-  // "!include file" and "!includedir folder" (the keyword is followed by a
-  // blank, as mysqld wants); any other '!' line is passed over, as mysqld
-  // does.
-  void IncludeDirective(std::string_view directive, const SourceLine& where, int depth) {
-    constexpr std::string_view kIncludeDir = "includedir";
-    constexpr std::string_view kInclude = "include";
-    const auto argumentAfter = [&](std::string_view keyword) -> std::optional<Text> {
-      if (!StartsWith(directive, keyword) || directive.size() <= keyword.size() || !IsBlank(directive[keyword.size()])) {
-        return std::nullopt;
-      }
-      return Text(Trimmed(directive.substr(keyword.size())));
+  // "!include file" and "!includedir folder": the keyword followed by a
+  // blank, where mysqld counts the line end as one; any other '!' line is
+  // passed over, as mysqld does. In a file included kMaxMySqlIncludeDepth
+  // deep mysqld follows no '!' line. False when mysqld reads no further in
+  // the file.
+  bool IncludeDirective(std::string_view line, bool lineEnded, const SourceLine& where) {
+    if (reading_.Depth() >= kMaxMySqlIncludeDepth) return Problem(MySqlProblemKind::IncludeTooDeep, TrimmedEnd(line), where);
+    const std::string_view directive = TrimmedStart(line.substr(1));
+    const auto argumentAfter = [&](std::string_view keyword) -> std::optional<std::string_view> {
+      if (!StartsWith(directive, keyword)) return std::nullopt;
+      const bool blankFollows = directive.size() > keyword.size() ? IsWhiteSpace(directive[keyword.size()]) : lineEnded;
+      if (!blankFollows) return std::nullopt;
+      return Trimmed(directive.substr(keyword.size()));
     };
-    const std::optional<Text> folder = argumentAfter(kIncludeDir);
-    const std::optional<Text> file = folder ? std::nullopt : argumentAfter(kInclude);
-    if ((!folder || folder->empty()) && (!file || file->empty())) return;
-    if (depth >= kMaxMySqlIncludeDepth) {
-      Problem(MySqlProblemKind::IncludeTooDeep, folder ? *folder : *file, where);
-      return;
+    const std::optional<std::string_view> folder = argumentAfter("includedir");
+    const std::optional<std::string_view> file = folder ? std::nullopt : argumentAfter("include");
+    if (!folder && !file) return true;
+    if ((folder ? *folder : *file).empty()) {
+      return Problem(MySqlProblemKind::IncludeWithoutArgument, folder ? "!includedir" : "!include", where);
     }
-    if (folder) {
-      IncludeFolder(*folder, where, depth);
-    } else {
-      IncludeFile(*file, where, depth, true);
-    }
+    if (folder) return IncludeFolder(Text(*folder), where);
+    IncludeFile(Text(*file), where, true);
+    return true;
   }
 
   // On Windows mysqld reads the folder's files whose extension is exactly
   // ".ini" or ".cnf"; one it cannot read it passes over.
-  void IncludeFolder(const Text& folder, const SourceLine& where, int depth) {
-    if (!access_.isDirectory(folder)) {
-      Problem(MySqlProblemKind::IncludeDirNotFound, folder, where);
-      return;
-    }
+  bool IncludeFolder(const Text& folder, const SourceLine& where) {
+    if (!access_.isDirectory(folder)) return Problem(MySqlProblemKind::IncludeDirNotFound, folder, where);
     for (const Text& name : access_.list(folder, "*")) {
-      if (stopped_) return;
-      const std::string_view extension = std::string_view(name).substr(name.size() >= 4 ? name.size() - 4 : 0);
-      if (extension != ".ini" && extension != ".cnf") continue;
-      IncludeFile(ResolveWindowsPath(folder, name), where, depth, false);
+      if (reading_.Stopped()) break;
+      if (EndsWith(name, ".ini") || EndsWith(name, ".cnf")) IncludeFile(ResolveWindowsPath(folder, name), where, false);
     }
+    return true;
   }
 
-  void IncludeFile(const Text& path, const SourceLine& where, int depth, bool reportMissing) {
-    for (const Text& open : openFiles_) {
-      if (SameWindowsPath(open, path)) {
-        Problem(MySqlProblemKind::IncludeLoop, path, where);
-        return;
-      }
+  void IncludeFile(const Text& path, const SourceLine& where, bool reportMissing) {
+    const std::optional<ConfigFileText> text = reading_.Read(path, where);
+    if (text) {
+      ReadFile(path, *text);
+    } else if (reportMissing && !reading_.Stopped()) {
+      Problem(MySqlProblemKind::IncludeNotFound, path, where);
     }
-    if (++fileReads_ > kMaxMySqlFileReads) {
-      Stop(where);
-      return;
-    }
-    const std::optional<Text> content = access_.read(path);
-    if (!content) {
-      if (reportMissing) Problem(MySqlProblemKind::IncludeNotFound, path, where);
-      return;
-    }
-    ParseFile(path, *content, depth + 1);
   }
 
   const ConfigAccess& access_;
   MySqlOptions& options_;
   const std::vector<Text>& extraGroups_;
-  std::vector<Text> openFiles_;  // the file being read and those that include it
-  int fileReads_ = 0;
-  bool stopped_ = false;
+  ConfigReading reading_;
 };
 
 }  // namespace
+
+MySqlReaction ReactionOf(MySqlProblemKind kind) { return kMySqlProblemRules[static_cast<size_t>(kind)].reaction; }
 
 std::vector<Text> MySqlOptionFiles(const Text& registeredCommandLine, const Text& mySqlDir, const Text& windowsDir) {
   const DefaultsArguments arguments = DefaultsArgumentsOf(registeredCommandLine);

@@ -1,8 +1,8 @@
 // MySQL's option files as mysqld reads them on Windows: which files, in
 // which order, the options of the server's groups with the line each was
-// read from, what would stop mysqld (or mislead it) as problems, and where
-// the server then keeps its data and its error log. No sentences: the
-// diagnosis words them.
+// read from, what would stop mysqld (or mislead it) as problems, what the
+// reader left out, and where the server then keeps its data and its error
+// log. No sentences: the diagnosis words them.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "servers/config_access.h"
+#include "servers/config_reading.h"
 #include "servers/server_files.h"
 #include "support/text.h"
 
@@ -38,28 +39,76 @@ struct MySqlOption {
 };
 
 enum class MySqlProblemKind {
-  ByteOrderMark,         // a UTF-8 byte order mark: mysqld 5.x reads it as an option before any group
-  OptionWithoutGroup,    // detail: the option's name
-  WrongGroupDefinition,  // "[name" without its ']'
-  IncludeNotFound,       // !include of a file that is not there (mysqld passes over it); detail: the path
-  IncludeDirNotFound,    // !includedir of a folder that is not there (mysqld stops); detail: the path
-  IncludeTooDeep,        // includes nested deeper than mysqld follows (10): not followed
-  IncludeLoop,           // a file that includes itself, directly or through others; detail: the file
-  EscapeInPath,          // a path option whose value held \b \t \n \r or \s ("C:\new"); detail: the value as written
-  NotText,               // a file with NUL bytes (UTF-16, binary): not read; at the first line holding one
-  LimitReached,          // too many files or problems: the rest was not read
+  ByteOrderMark,           // a UTF-8 byte order mark before the first line
+  OptionWithoutGroup,      // detail: the option's name
+  WrongGroupDefinition,    // "[name" without its ']'
+  IncludeWithoutArgument,  // "!include" or "!includedir" with nothing after it; detail: the directive, "!include"
+  IncludeNotFound,         // !include of a file that is not there; detail: the path
+  IncludeDirNotFound,      // !includedir of a folder that is not there; detail: the path
+  IncludeTooDeep,          // a '!' directive in a file included 10 deep (as a file that includes itself is):
+                           // not followed; detail: the directive as written
+  EscapeInPath,            // a path option whose value held \b \t \n \r or \s ("C:\new"); detail: the value as written
+  NotText,                 // a file with NUL bytes (UTF-16, binary): not read; at the first line holding one
 };
+
+// What mysqld (5.x and 8.0, on Windows) does on each kind.
+enum class MySqlReaction {
+  // An error, after which mysqld reads no further in that file. In a file
+  // of its list (MySqlOptionFiles) it then ends: the server does not
+  // start. In an included file only that file ends: mysqld ignores the
+  // error of an included file, goes on in the file that included it, and
+  // starts.
+  AbandonsFile,
+  // A warning at most; the reading goes on.
+  GoesOn,
+};
+
+struct MySqlProblemRule {
+  MySqlProblemKind kind;
+  MySqlReaction reaction;
+};
+inline constexpr MySqlProblemRule kMySqlProblemRules[] = {
+    // mysqld reads the mark's three bytes as the start of an option before
+    // any group: "Found option without preceding group".
+    {MySqlProblemKind::ByteOrderMark, MySqlReaction::AbandonsFile},
+    // "Found option without preceding group in config file ... at line N".
+    {MySqlProblemKind::OptionWithoutGroup, MySqlReaction::AbandonsFile},
+    // "Wrong group definition in config file ... at line N".
+    {MySqlProblemKind::WrongGroupDefinition, MySqlReaction::AbandonsFile},
+    // "Wrong '!include' directive in config file ... at line N".
+    {MySqlProblemKind::IncludeWithoutArgument, MySqlReaction::AbandonsFile},
+    // A file it cannot open is passed over without a word.
+    {MySqlProblemKind::IncludeNotFound, MySqlReaction::GoesOn},
+    // "Can't read dir of '...'".
+    {MySqlProblemKind::IncludeDirNotFound, MySqlReaction::AbandonsFile},
+    // "skipping '!include ...' directive as maximum include recursion level
+    // was reached": that directive is skipped, the reading goes on.
+    {MySqlProblemKind::IncludeTooDeep, MySqlReaction::GoesOn},
+    // The value is taken as interpreted; what it names may then not exist
+    // (the folder's own finding).
+    {MySqlProblemKind::EscapeInPath, MySqlReaction::GoesOn},
+    // A file saved as UTF-16 begins with its byte order mark (an option
+    // before any group) or with a group name whose ']' lies beyond a NUL
+    // byte (a wrong group definition).
+    {MySqlProblemKind::NotText, MySqlReaction::AbandonsFile},
+};
+
+MySqlReaction ReactionOf(MySqlProblemKind kind);
 
 struct MySqlOptionProblem {
   MySqlProblemKind kind;
   Text detail;
   SourceLine where;
+  bool stopsServer = false;  // AbandonsFile in a file of mysqld's list
 };
 
 struct MySqlOptions {
   std::vector<Text> filesRead;             // those that could be read, in order, each once
   std::vector<MySqlOption> serverOptions;  // of the server's groups, in reading order
   std::vector<MySqlOptionProblem> problems;
+  // What the reader left out and where (no problem of the files: mysqld
+  // reads on). The options above hold for what was read.
+  std::vector<ReadingLimit> readingLimits;
 
   // The option that wins: the last of that name (given in any spelling).
   std::optional<MySqlOption> Last(std::string_view name) const;
@@ -68,16 +117,18 @@ struct MySqlOptions {
 // The groups mysqld reads besides any the caller adds.
 inline constexpr std::string_view kMySqlServerGroups[] = {"mysqld", "server"};
 
+// How deep mysqld follows !include and !includedir: a file that includes
+// itself is read again until this depth. The bounds on files, bytes, lines
+// and problems are ConfigReading's.
 inline constexpr int kMaxMySqlIncludeDepth = 10;
-inline constexpr int kMaxMySqlFileReads = 256;
-inline constexpr size_t kMaxMySqlProblems = 200;
 
 // Reads the files in order; one that is not there is passed over. Options
 // of the groups [mysqld], [server] and `extraGroups` (a running service
 // also reads the group named as the service, and mysqld the one of its
-// version, "mysqld-5.7") count; group names in any letter case. Reading
-// goes on after a problem, so the options are known even where mysqld
-// would stop.
+// version, "mysqld-5.7") count; group names in any letter case. After an
+// error in an included file the reading of that file ends, as mysqld's
+// does; in a file of the list it goes on, so the options are known even
+// where mysqld would stop.
 MySqlOptions ParseMySqlOptions(const std::vector<Text>& files, const ConfigAccess& access,
                                const std::vector<Text>& extraGroups = {});
 

@@ -19,3 +19,13 @@ Text ResolveWindowsPath(std::string_view folder, std::string_view path) {
   const bool endsWithSeparator = LastPathPart(folder).empty();
   return WithSeparators(ConcatText(folder, endsWithSeparator ? "" : "\\", path), '\\');
 }
+
+std::optional<uint16_t> PortNumber(std::string_view text, PortText form) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 5 || (form == PortText::Whole && digits != text.size())) return std::nullopt;
+  uint32_t value = 0;
+  for (size_t i = 0; i < digits; ++i) value = value * 10 + static_cast<uint32_t>(text[i] - '0');
+  if (value > 65535) return std::nullopt;
+  return static_cast<uint16_t>(value);
+}

@@ -3,6 +3,8 @@
 // absolute or relative to a folder of the server's).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "support/text.h"
@@ -24,3 +26,11 @@ bool IsAbsoluteWindowsPath(std::string_view path);
 // `path` when it is absolute, else `folder` and `path` joined with one
 // separator; '/' becomes '\' throughout.
 Text ResolveWindowsPath(std::string_view folder, std::string_view path);
+
+// How much of a text a port number takes: all of it (a configuration's
+// value), or the digits it begins with (a port inside a log line).
+enum class PortText { Whole, Leading };
+
+// The decimal port number 0 to 65535 written with 1 to 5 digits; nothing
+// for anything else (a sign, a blank, a sixth digit).
+std::optional<uint16_t> PortNumber(std::string_view text, PortText form = PortText::Whole);

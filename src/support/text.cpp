@@ -5,6 +5,16 @@
 namespace {
 
 char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char LowerCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Each single-byte character through `fold`; double-byte ones unchanged.
+Text WithFoldedLetters(std::string_view text, char (*fold)(char)) {
+  Text result(text);
+  for (size_t i = 0; i < result.size(); i += CharWidth(result, i)) {
+    if (!IsLeadByte(result[i])) result[i] = fold(result[i]);
+  }
+  return result;
+}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -91,12 +101,38 @@ Text ReplaceText(std::string_view text, std::string_view find, std::string_view 
   return result;
 }
 
-Text ToUpper(std::string_view text) {
-  Text result(text);
-  for (size_t i = 0; i < result.size(); i += CharWidth(result, i)) {
-    if (!IsLeadByte(result[i])) result[i] = FoldCase(result[i]);
-  }
-  return result;
+Text ToUpper(std::string_view text) { return WithFoldedLetters(text, FoldCase); }
+
+Text ToLower(std::string_view text) { return WithFoldedLetters(text, LowerCase); }
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  if (suffix.size() > text.size()) return false;
+  const size_t at = text.size() - suffix.size();
+  size_t i = 0;
+  while (i < at) i += CharWidth(text, i);
+  return i == at && text.substr(at) == suffix;
+}
+
+std::string_view TrimmedStart(std::string_view text, std::string_view blanks) {
+  const size_t first = text.find_first_not_of(blanks);
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+std::string_view TrimmedEnd(std::string_view text, std::string_view blanks) {
+  const size_t last = text.find_last_not_of(blanks);
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+std::string_view Trimmed(std::string_view text, std::string_view blanks) {
+  return TrimmedEnd(TrimmedStart(text, blanks), blanks);
+}
+
+void AppendCharacterAt(Text& to, std::string_view text, size_t& i) {
+  const size_t width = CharWidth(text, i);
+  to.append(text.substr(i, width));
+  i += width;
 }
 
 Text TextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker, bool ignoreCase) {
@@ -177,6 +213,15 @@ Text ParentFolder(std::string_view path) {
 Text LastPathPart(std::string_view path) {
   const size_t last = LastSeparator(path);
   return Text(last == Text::npos ? path : path.substr(last + 1));
+}
+
+bool HasExtension(std::string_view path) {
+  bool dot = false;
+  for (size_t i = 0; i < path.size(); i += CharWidth(path, i)) {
+    if (IsSeparator(path[i])) dot = false;
+    if (path[i] == '.') dot = true;
+  }
+  return dot;
 }
 
 std::vector<Text> PathParts(std::string_view path) {

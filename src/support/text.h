@@ -60,18 +60,38 @@ class TextSet {
 // while `from` lies inside the text. Ignoring case folds ASCII letters only.
 size_t FindText(std::string_view text, std::string_view needle, size_t from = 0, bool ignoreCase = false);
 
-// Whether `text` begins with `prefix`, byte for byte.
-inline bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // Every occurrence of `find` replaced, scanning left to right.
 Text ReplaceText(std::string_view text, std::string_view find, std::string_view replacement);
 
-// ASCII letters upper-cased; double-byte characters copied unchanged. The
-// one letter-case fold of the program: names of services, files and
-// options compare in any letter case through it.
+// ASCII letters upper-cased (ToUpper) or lower-cased (ToLower); double-byte
+// characters copied unchanged. The one letter-case fold of the program:
+// names of services, files and options compare in any letter case through
+// ToUpper; ToLower gives the lower-case spelling where a server writes its
+// names so.
 Text ToUpper(std::string_view text);
+Text ToLower(std::string_view text);
+
+// Whether `text` begins with `prefix`, byte for byte.
+bool StartsWith(std::string_view text, std::string_view prefix);
+
+// Whether `text` ends with `suffix`, which must begin where a character of
+// `text` begins (a trail byte is never the start of a match).
+bool EndsWith(std::string_view text, std::string_view suffix);
+
+// The white space of C's isspace in the C locale: space, tab, CR, LF, VT, FF.
+inline constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+inline bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The text without the bytes of `blanks` at its start, its end or both.
+// Every byte of `blanks` must lie below 0x40, where no trail byte of a
+// double-byte character lies.
+std::string_view TrimmedStart(std::string_view text, std::string_view blanks = kWhiteSpace);
+std::string_view TrimmedEnd(std::string_view text, std::string_view blanks = kWhiteSpace);
+std::string_view Trimmed(std::string_view text, std::string_view blanks = kWhiteSpace);
+
+// Appends the character that begins at `i` (one or two bytes) to `to` and
+// moves `i` past it.
+void AppendCharacterAt(Text& to, std::string_view text, size_t& i);
 
 // The text between the first start marker and the next end marker after
 // it; empty when either is missing (and always for an empty end marker).
@@ -102,6 +122,9 @@ Text ParentFolder(std::string_view path);
 // The last part of a path: what follows its last separator; the whole path
 // without one.
 Text LastPathPart(std::string_view path);
+
+// Whether the last part of a path (after its last separator) holds a dot.
+bool HasExtension(std::string_view path);
 
 // The names between a path's separators, empty ones left out.
 std::vector<Text> PathParts(std::string_view path);

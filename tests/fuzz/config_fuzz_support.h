@@ -1,16 +1,14 @@
 // What the fuzz entries of the configuration readers share: a few files in
-// memory cut from the input, a ConfigAccess over them, and the lines as
-// the readers number them.
+// memory cut from the input, a tree of them to read, and the lines as the
+// readers number them.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 #include <vector>
 
-#include "servers/config_access.h"
-#include "support/files.h"
+#include "memory_config_tree.h"
 #include "support/text.h"
 
 namespace config_fuzz {
@@ -20,37 +18,11 @@ struct MemoryFile {
   Text content;
 };
 
-// The tree's folders are those that hold a file; every path compares in
-// any letter case and spelling, as on Windows.
-inline ConfigAccess MemoryAccess(const std::vector<MemoryFile>& files) {
-  ConfigAccess access;
-  access.read = [&files](const Text& path) -> std::optional<Text> {
-    for (const MemoryFile& file : files) {
-      if (SameWindowsPath(file.path, path)) return file.content;
-    }
-    return std::nullopt;
-  };
-  access.isDirectory = [&files](const Text& path) {
-    return std::any_of(files.begin(), files.end(), [&](const MemoryFile& file) {
-      return IsPathInside(file.path, path) && !SameWindowsPath(file.path, path);
-    });
-  };
-  access.list = [&files](const Text& folder, const Text& pattern) {
-    std::vector<Text> names;
-    const Text prefix = NormalisedPath(folder) + "\\";
-    for (const MemoryFile& file : files) {
-      const Text path = NormalisedPath(file.path);
-      if (path.compare(0, prefix.size(), prefix) != 0) continue;
-      // The paths of the tree are spelled plainly: the normalised one lines up with it.
-      const Text name = file.path.substr(prefix.size(), path.find('\\', prefix.size()) - prefix.size());
-      if (MatchesWildcard(name, pattern) && std::find(names.begin(), names.end(), name) == names.end()) {
-        names.push_back(name);
-      }
-    }
-    std::sort(names.begin(), names.end(), [](const Text& a, const Text& b) { return ToUpper(a) < ToUpper(b); });
-    return names;
-  };
-  return access;
+// The files as a tree in memory.
+inline MemoryConfigTree TreeOf(const std::vector<MemoryFile>& files) {
+  MemoryConfigTree tree;
+  for (const MemoryFile& file : files) tree.Add(file.path, file.content);
+  return tree;
 }
 
 // Line `number` (1-based) of the content, without its line end, and

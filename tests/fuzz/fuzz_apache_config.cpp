@@ -25,8 +25,8 @@ const char* const kPaths[] = {
 };
 
 // The tree's files, with one variable in the environment.
-ConfigAccess MemoryAccessWithVariable(const std::vector<MemoryFile>& files) {
-  ConfigAccess access = MemoryAccess(files);
+ConfigAccess AccessWithVariable(const MemoryConfigTree& tree) {
+  ConfigAccess access = tree.Access();
   access.environment = [](const Text& name) -> std::optional<Text> {
     if (name == "ENVVAR") return Text("C:/ap");
     return std::nullopt;
@@ -52,14 +52,14 @@ void CheckLine(const SourceLine& where, const std::vector<MemoryFile>& files) {
 void FuzzApacheConfig(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::vector<MemoryFile> files = FilesOf(input, kSeparator, kPaths);
-  const ConfigAccess access = MemoryAccessWithVariable(files);
-  const ApacheConfig config = ParseApacheConfig(kPaths[0], "C:\\ap", access);
+  const MemoryConfigTree tree = TreeOf(files);
+  const ApacheConfig config = ParseApacheConfig(kPaths[0], "C:\\ap", AccessWithVariable(tree));
 
   FUZZ_CHECK(config.found);
   FUZZ_CHECK(!config.filesRead.empty() && config.filesRead[0] == kPaths[0]);
   FUZZ_CHECK(config.filesRead.size() <= files.size());
-  FUZZ_CHECK(config.problems.size() <= kMaxApacheProblems + 1);
-  FUZZ_CHECK(config.listens.size() + config.modules.size() <= static_cast<size_t>(kMaxApacheLines));
+  FUZZ_CHECK(config.problems.size() <= kMaxConfigProblems);
+  FUZZ_CHECK(config.listens.size() + config.modules.size() <= static_cast<size_t>(kMaxConfigLines));
   FUZZ_CHECK(!config.effectiveServerRoot.empty());
   for (const ApacheListen& listen : config.listens) {
     FUZZ_CHECK(listen.port >= 1);
@@ -70,6 +70,12 @@ void FuzzApacheConfig(const uint8_t* data, size_t size) {
     if (*path) CheckLine((*path)->where, files);
   }
   for (const ApacheConfigProblem& problem : config.problems) CheckLine(problem.where, files);
+  // Files this small are read whole: a limit can only be a line too long
+  // or the problems bound, each at a line of the tree.
+  for (const ReadingLimit& limit : config.readingLimits) {
+    FUZZ_CHECK(limit.kind == ReadingLimitKind::LineTooLong || limit.kind == ReadingLimitKind::ProblemsBound);
+    CheckLine(limit.where, files);
+  }
   (void)config.ErrorLogFile();
 }
 

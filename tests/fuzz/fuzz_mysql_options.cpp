@@ -42,13 +42,17 @@ void FuzzMySqlOptions(const uint8_t* data, size_t size) {
   FUZZ_CHECK(optionFiles.size() <= 7);
   FUZZ_CHECK(MySqlRequiredOptionFiles(commandLine).size() <= 2);
 
-  const ConfigAccess access = MemoryAccess(files);
-  const MySqlOptions options = ParseMySqlOptions({kPaths[0], kPaths[1]}, access, {"MySQL"});
+  const MemoryConfigTree tree = TreeOf(files);
+  const MySqlOptions options = ParseMySqlOptions({kPaths[0], kPaths[1]}, tree.Access(), {"MySQL"});
   FUZZ_CHECK(options.filesRead.size() <= files.size());
-  FUZZ_CHECK(options.problems.size() <= kMaxMySqlProblems + 1);
-  size_t totalLines = 0;
-  for (const MemoryFile& file : files) totalLines += 1 + std::count(file.content.begin(), file.content.end(), '\n');
-  FUZZ_CHECK(options.serverOptions.size() <= totalLines * static_cast<size_t>(kMaxMySqlFileReads));
+  FUZZ_CHECK(options.problems.size() <= kMaxConfigProblems);
+  FUZZ_CHECK(options.serverOptions.size() <= static_cast<size_t>(kMaxConfigLines));
+  // Files this small are read whole; files that include each other are
+  // read again, until a bound of the reading or mysqld's depth ends it.
+  for (const ReadingLimit& limit : options.readingLimits) {
+    FUZZ_CHECK(limit.kind != ReadingLimitKind::FileCut && limit.kind != ReadingLimitKind::LineTooLong);
+    if (limit.where.line != 0) CheckLine(limit.where, files, true);
+  }
   for (const MySqlOption& option : options.serverOptions) {
     CheckLine(option.where, files, false);
     FUZZ_CHECK(option.value.size() <= option.where.text.size());

@@ -5,9 +5,12 @@
 // ReadApacheConfig. Literals are GBK bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "memory_config_tree.h"
 #include "platform/sim/sim_files.h"
 #include "servers/apache_config.h"
 #include "simulated_machine.h"
@@ -41,8 +44,6 @@ const char* KindName(ApacheProblemKind kind) {
     case ApacheProblemKind::InvalidListen: return "InvalidListen";
     case ApacheProblemKind::NotAllowedInSection: return "NotAllowedInSection";
     case ApacheProblemKind::NotText: return "NotText";
-    case ApacheProblemKind::LineTooLong: return "LineTooLong";
-    case ApacheProblemKind::LimitReached: return "LimitReached";
   }
   return "?";
 }
@@ -361,6 +362,17 @@ TEST_F(ApacheConfigTest, Includes) {
            "read ports\\p1\\port.conf",
            "read ports\\p2\\port.conf",
        }},
+      {"IncludeOptional of a file that is there reads it like Include",
+       "IncludeOptional conf/extra/httpd-ssl.conf\n"
+       "IncludeOptional conf/extra/*.conf\n",
+       {
+           {"conf\\extra\\httpd-ssl.conf", "Listen 8443\n"},
+       },
+       {
+           "listen |8443| @conf\\extra\\httpd-ssl.conf:1",
+           "listen |8443| @conf\\extra\\httpd-ssl.conf:1",
+           "read conf\\extra\\httpd-ssl.conf",
+       }},
       {"a file that includes itself, directly or through others",
        "Include conf/httpd.conf\n"
        "Include conf/a.conf\n"
@@ -462,30 +474,28 @@ TEST_F(ApacheConfigTest, EvidenceIsTheLineAsWritten) {
   EXPECT_EQ(config.listens[1].where, (SourceLine{"C:\\apache\\conf\\httpd.conf", 2, "  Listen   8080 https"}));
 }
 
-// Whatever the files hold, the reading ends, bounded.
+// Whatever the files hold, the reading ends, bounded; what it leaves out
+// is said beside the problems, never among them.
 TEST_F(ApacheConfigTest, Bounds) {
   const Text main = "C:\\apache\\conf\\httpd.conf";
   const auto parse = [&] { return ParseApacheConfig(main, "C:\\apache", FileSystemConfigAccess()); };
 
-  CreateFileWithFolders(main, Text(kMaxConfigFileBytes + 1, '#'));
-  ApacheConfig config = parse();
-  EXPECT_FALSE(config.found);
-  EXPECT_TRUE(config.filesRead.empty());
-
   CreateFileWithFolders(main, Text("L\0i\0s\0t\0e\0n\0 \0008\0000\0\r\0\n\0", 22));  // UTF-16
-  config = parse();
+  ApacheConfig config = parse();
   EXPECT_TRUE(config.found);
   ASSERT_EQ(config.problems.size(), 1u);
   EXPECT_EQ(config.problems[0].kind, ApacheProblemKind::NotText);
   EXPECT_EQ(config.problems[0].where.line, 1);
+  EXPECT_TRUE(config.problems[0].stopsServer);
   EXPECT_TRUE(config.listens.empty());
 
   CreateFileWithFolders(main, ConcatText("Listen ", Text(kMaxApacheLineBytes, '1'), "\nListen 80\n"));
   config = parse();
-  ASSERT_EQ(config.problems.size(), 1u);
-  EXPECT_EQ(config.problems[0].kind, ApacheProblemKind::LineTooLong);
-  EXPECT_EQ(config.problems[0].where.line, 1);
-  EXPECT_LE(config.problems[0].where.text.size(), kMaxApacheLineBytes);
+  EXPECT_TRUE(config.problems.empty());
+  ASSERT_EQ(config.readingLimits.size(), 1u);
+  EXPECT_EQ(config.readingLimits[0].kind, ReadingLimitKind::LineTooLong);
+  EXPECT_EQ(config.readingLimits[0].where.line, 1);
+  EXPECT_LE(config.readingLimits[0].where.text.size(), kMaxApacheLineBytes);
   ASSERT_EQ(config.listens.size(), 1u);
   EXPECT_EQ(config.listens[0].where.line, 2);
 
@@ -494,16 +504,172 @@ TEST_F(ApacheConfigTest, Bounds) {
   for (int i = 0; i < 40; ++i) doubling += "Define A ${A}${A}\n";
   CreateFileWithFolders(main, doubling + "Listen 80\n");
   config = parse();
-  ASSERT_FALSE(config.problems.empty());
-  EXPECT_EQ(config.problems[0].kind, ApacheProblemKind::LineTooLong);
+  EXPECT_TRUE(config.problems.empty());
+  ASSERT_FALSE(config.readingLimits.empty());
+  EXPECT_EQ(config.readingLimits[0].kind, ReadingLimitKind::LineTooLong);
   EXPECT_EQ(config.listens.size(), 1u);
 
+  // Past the bound on problems the reading goes on: the last line counts.
   Text undefined;
-  for (size_t i = 0; i < kMaxApacheProblems + 50; ++i) undefined += "Listen ${NONE}\n";
-  CreateFileWithFolders(main, undefined);
+  for (size_t i = 0; i < kMaxConfigProblems + 50; ++i) undefined += "Listen ${NONE}\n";
+  CreateFileWithFolders(main, undefined + "Listen 80\n");
   config = parse();
-  ASSERT_EQ(config.problems.size(), kMaxApacheProblems + 1);
-  EXPECT_EQ(config.problems.back().kind, ApacheProblemKind::LimitReached);
+  EXPECT_EQ(config.problems.size(), kMaxConfigProblems);
+  ASSERT_EQ(config.readingLimits.size(), 1u);
+  EXPECT_EQ(config.readingLimits[0].kind, ReadingLimitKind::ProblemsBound);
+  EXPECT_EQ(config.readingLimits[0].done, kMaxConfigProblems);
+  ASSERT_EQ(config.listens.size(), 1u);
+  EXPECT_EQ(config.listens[0].port, 80);
+}
+
+// A file over the bound is read up to it: the file is there, what was read
+// counts, and the reading says where it stopped.
+TEST_F(ApacheConfigTest, LargeFileIsReadUpToTheBound) {
+  const Text main = "C:\\apache\\conf\\httpd.conf";
+  const auto parse = [&] { return ParseApacheConfig(main, "C:\\apache", FileSystemConfigAccess()); };
+
+  CreateFileWithFolders(main, Text(10 * 1024 * 1024, '#'));  // 10 MB, one line without a line end
+  ApacheConfig config = parse();
+  EXPECT_TRUE(config.found);
+  EXPECT_EQ(config.filesRead, std::vector<Text>{main});
+  EXPECT_TRUE(config.problems.empty());
+  ASSERT_EQ(config.readingLimits.size(), 1u);
+  const ReadingLimit& wholeLine = config.readingLimits[0];
+  EXPECT_EQ(wholeLine.kind, ReadingLimitKind::FileCut);
+  EXPECT_EQ(wholeLine.detail, main);
+  EXPECT_EQ(wholeLine.where.line, 1);
+  EXPECT_EQ(wholeLine.done, 0u);
+  EXPECT_EQ(wholeLine.whole, 10u * 1024 * 1024);
+
+  // A section open across the bound is no problem: it may close after it.
+  const Text filler = "# a comment line of the configuration, repeated\n";
+  Text large = "<IfModule !mod_nothing.c>\nListen 8080\n";
+  while (large.size() <= kMaxConfigFileBytes) large += filler;
+  const int linesBefore = 1 + static_cast<int>(std::count(large.begin(), large.end(), '\n'));
+  large += "Listen 9090\n</IfModule>\n";
+  CreateFileWithFolders(main, large);
+  config = parse();
+  EXPECT_TRUE(config.found);
+  EXPECT_TRUE(config.problems.empty());
+  ASSERT_EQ(config.listens.size(), 1u);
+  EXPECT_EQ(config.listens[0].port, 8080);
+  ASSERT_EQ(config.readingLimits.size(), 1u);
+  const ReadingLimit& cut = config.readingLimits[0];
+  EXPECT_EQ(cut.kind, ReadingLimitKind::FileCut);
+  EXPECT_LE(cut.done, kMaxConfigFileBytes);
+  EXPECT_EQ(cut.whole, large.size());
+  EXPECT_LT(cut.where.line, linesBefore);
+}
+
+// Includes of thousands of files, in memory: each file holds a Listen of
+// its own, file 4,000 the port 8080.
+struct ManyFiles {
+  MemoryConfigTree tree;
+  Text httpdConf = "C:\\ap\\conf\\httpd.conf";
+
+  ManyFiles(const Text& folder, int count, const Text& httpdConfText) {
+    tree.Add(httpdConf, httpdConfText);
+    for (int i = 0; i < count; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "\\f%05d.conf", i);
+      tree.Add(folder + name, ConcatText("Listen ", std::to_string(i == 4000 ? 8080 : 10000 + i), "\n"));
+    }
+  }
+  ApacheConfig Parse() const { return ParseApacheConfig(httpdConf, "C:\\ap", tree.Access()); }
+};
+
+bool ListensOn8080From4000(const ApacheConfig& config) {
+  return std::any_of(config.listens.begin(), config.listens.end(), [](const ApacheListen& listen) {
+    return listen.port == 8080 && EndsWith(listen.where.file, "\\f04000.conf");
+  });
+}
+
+TEST(ApacheConfigIncludes, ThousandsOfFilesAreReadWhole) {
+  struct Case {
+    const char* name;
+    Text httpdConf;
+  };
+  const Case cases[] = {
+      {"a folder", "Include conf/extra\n"},
+      {"a wildcard", "Include conf/extra/*.conf\n"},
+      {"an optional wildcard", "IncludeOptional conf/extra/f*.conf\n"},
+  };
+  for (const Case& c : cases) {
+    const ManyFiles files("C:\\ap\\conf\\extra", 5000, c.httpdConf);
+    const ApacheConfig config = files.Parse();
+    EXPECT_TRUE(config.problems.empty()) << c.name;
+    EXPECT_TRUE(config.readingLimits.empty()) << c.name;
+    EXPECT_EQ(config.filesRead.size(), 5001u) << c.name;
+    EXPECT_EQ(config.listens.size(), 5000u) << c.name;
+    EXPECT_TRUE(ListensOn8080From4000(config)) << c.name;
+  }
+}
+
+TEST(ApacheConfigIncludes, MoreFilesThanTheBoundEndTheReadingWithAFact) {
+  const int count = kMaxConfigFileReads + 10;
+  for (const Text& httpdConf : {Text("Include conf/extra\nListen 80\n"), Text("Include conf/extra/*.conf\nListen 80\n")}) {
+    const ManyFiles files("C:\\ap\\conf\\extra", count, httpdConf);
+    const ApacheConfig config = files.Parse();
+    EXPECT_TRUE(config.problems.empty()) << httpdConf;
+    ASSERT_EQ(config.readingLimits.size(), 1u) << httpdConf;
+    EXPECT_EQ(config.readingLimits[0].kind, ReadingLimitKind::FilesBound) << httpdConf;
+    EXPECT_EQ(config.readingLimits[0].where.line, 1) << httpdConf;
+    EXPECT_LT(config.listens.size(), static_cast<size_t>(kMaxConfigFileReads)) << httpdConf;
+  }
+}
+
+// 32,000 Define lines and 8,000 LoadModule lines: every variable and every
+// module is known to the lines after them (the first and the last alike),
+// in a reading that stays near linear (bench/run_reader_bench.sh).
+TEST(ApacheConfigScale, ThousandsOfDefinesAndModulesAreAllKnown) {
+  Text httpdConf;
+  for (int i = 0; i < 32000; ++i) httpdConf += ConcatText("Define Port", std::to_string(i), " ", std::to_string(10000 + i), "\n");
+  for (int i = 0; i < 8000; ++i) {
+    httpdConf += ConcatText("LoadModule m", std::to_string(i), "_module modules/mod_m", std::to_string(i), ".so\n");
+  }
+  httpdConf +=
+      "Listen ${PORT0}\n"
+      "Listen ${port31999}\n"
+      "<IfDefine Port31999>\nListen 81\n</IfDefine>\n"
+      "<IfDefine PORT31999>\nListen 82\n</IfDefine>\n"
+      "<IfModule m0_module>\nListen 83\n</IfModule>\n"
+      "<IfModule mod_m7999.c>\nListen 84\n</IfModule>\n"
+      "<IfModule m8000_module>\nListen 85\n</IfModule>\n";
+  MemoryConfigTree tree;
+  tree.Add("C:\\ap\\conf\\httpd.conf", httpdConf);
+  const ApacheConfig config = ParseApacheConfig("C:\\ap\\conf\\httpd.conf", "C:\\ap", tree.Access());
+  EXPECT_TRUE(config.problems.empty());
+  EXPECT_TRUE(config.readingLimits.empty());
+  EXPECT_EQ(config.modules.size(), 8000u);
+  std::vector<uint16_t> ports;
+  for (const ApacheListen& listen : config.listens) ports.push_back(listen.port);
+  EXPECT_EQ(ports, (std::vector<uint16_t>{10000, 41999, 81, 83, 84}));
+}
+
+// Whether httpd refuses to start on what the reader finds: a warning for
+// an undefined variable, an error for the rest.
+TEST_F(ApacheConfigTest, ProblemsSayWhetherHttpdStops) {
+  CreateFileWithFolders("C:\\ap\\conf\\httpd.conf",
+                        "Listen ${NOPE}80\n"
+                        "IncludeOptional conf/missing.conf\n"
+                        "IncludeOptional conf/none/*.conf\n"
+                        "Include conf/missing.conf\n"
+                        "Include conf/*.none\n"
+                        "</Directory>\n"
+                        "ServerRoot\n"
+                        "<Files x>\n");
+  const ApacheConfig config = ParseApacheConfig("C:\\ap\\conf\\httpd.conf", "C:\\ap", FileSystemConfigAccess());
+  std::vector<std::pair<ApacheProblemKind, bool>> decided;
+  for (const ApacheConfigProblem& problem : config.problems) decided.emplace_back(problem.kind, problem.stopsServer);
+  EXPECT_EQ(decided, (std::vector<std::pair<ApacheProblemKind, bool>>{
+                         {ApacheProblemKind::UndefinedVariable, false},
+                         {ApacheProblemKind::InvalidListen, true},
+                         {ApacheProblemKind::IncludeNotFound, true},
+                         {ApacheProblemKind::IncludeNoMatch, true},
+                         {ApacheProblemKind::SectionMismatch, true},
+                         {ApacheProblemKind::MissingArgument, true},
+                         {ApacheProblemKind::SectionNotClosed, true},
+                     }));
 }
 
 TEST_F(ApacheConfigTest, IncludesNestedTooDeep) {

@@ -83,6 +83,34 @@ TEST(ResolveWindowsPath, AbsoluteOrUnderTheFolder) {
   for (const ResolveCase& c : cases) EXPECT_EQ(ResolveWindowsPath(c.folder, c.path), c.resolved) << c.folder << " + " << c.path;
 }
 
+struct PortCase {
+  Text text;
+  std::optional<uint16_t> whole, leading;
+};
+
+// The one reading of a port number: Apache's Listen, MySQL's port, and a
+// port inside a log line.
+TEST(PortNumber, FiveDigitsAtMost65535) {
+  const PortCase cases[] = {
+      {"80", 80, 80},
+      {"0", 0, 0},
+      {"00080", 80, 80},
+      {"65535", 65535, 65535},
+      {"65536", std::nullopt, std::nullopt},
+      {"123456", std::nullopt, std::nullopt},
+      {"8080.", std::nullopt, 8080},
+      {"3306 (TCP)", std::nullopt, 3306},
+      {"", std::nullopt, std::nullopt},
+      {" 80", std::nullopt, std::nullopt},
+      {"+80", std::nullopt, std::nullopt},
+      {"33o6", std::nullopt, 33},
+  };
+  for (const PortCase& c : cases) {
+    EXPECT_EQ(PortNumber(c.text), c.whole) << c.text;
+    EXPECT_EQ(PortNumber(c.text, PortText::Leading), c.leading) << c.text;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_config_tree.h"
 #include "platform/sim/sim_files.h"
 #include "servers/mysql_options.h"
 #include "simulated_machine.h"
@@ -68,13 +69,12 @@ const char* KindName(MySqlProblemKind kind) {
     case MySqlProblemKind::ByteOrderMark: return "ByteOrderMark";
     case MySqlProblemKind::OptionWithoutGroup: return "OptionWithoutGroup";
     case MySqlProblemKind::WrongGroupDefinition: return "WrongGroupDefinition";
+    case MySqlProblemKind::IncludeWithoutArgument: return "IncludeWithoutArgument";
     case MySqlProblemKind::IncludeNotFound: return "IncludeNotFound";
     case MySqlProblemKind::IncludeDirNotFound: return "IncludeDirNotFound";
     case MySqlProblemKind::IncludeTooDeep: return "IncludeTooDeep";
-    case MySqlProblemKind::IncludeLoop: return "IncludeLoop";
     case MySqlProblemKind::EscapeInPath: return "EscapeInPath";
     case MySqlProblemKind::NotText: return "NotText";
-    case MySqlProblemKind::LimitReached: return "LimitReached";
   }
   return "?";
 }
@@ -239,12 +239,14 @@ TEST_F(MySqlOptionsTest, Includes) {
        "!includedir %R\\conf.d\n"
        "!include %R\\missing.cnf\n"
        "!includedir %R\\nodir\n"
-       "  !  include %R\\my.ini\n"
+       "  !  include %R\\spaced.cnf\n"
        "!includes %R\\extra.cnf\n"
        "!include\n"
-       "datadir=D:\\data\n",
+       "datadir=D:\\data\n"
+       "!include",  // no line end: mysqld takes no directive
        {
            {"extra.cnf", "port=1\n[mysqld]\nport=3308\n"},
+           {"spaced.cnf", "[mysqld]\nport=3309\n"},
            {"conf.d\\b.cnf", "[mysqld]\nmax_connections=5\n"},
            {"conf.d\\a.ini", "[server]\nmax_connections=4\n"},
            {"conf.d\\c.txt", "[mysqld]\nport=1\n"},
@@ -253,19 +255,130 @@ TEST_F(MySqlOptionsTest, Includes) {
        {},
        {
            "port=3307 [mysqld] @2",
-           "port=3308 [mysqld] @extra.cnf:3",
            "max-connections=4 [server] @conf.d\\a.ini:2",
            "max-connections=5 [mysqld] @conf.d\\b.cnf:2",
+           "port=3309 [mysqld] @spaced.cnf:2",
            "datadir=D:\\data [mysqld] @10",  // the group of my.ini goes on after its includes
-           "problem OptionWithoutGroup port @extra.cnf:1",
+           "problem OptionWithoutGroup port @extra.cnf:1",  // and ends extra.cnf, as it does in mysqld
            "problem IncludeNotFound %R\\missing.cnf @5",
            "problem IncludeDirNotFound %R\\nodir @6",
-           "problem IncludeLoop %R\\my.ini @7",
+           "problem IncludeWithoutArgument !include @9",
            "read extra.cnf",
            "read conf.d\\a.ini",
            "read conf.d\\b.cnf",
+           "read spaced.cnf",
        }},
   });
+}
+
+// mysqld follows a file that includes itself, directly or through others,
+// until it is included kMaxMySqlIncludeDepth deep; there it skips the
+// directive with a warning and starts.
+TEST_F(MySqlOptionsTest, IncludeLoopAsMysqldFollowsIt) {
+  RunCases({
+      {"through another file",
+       "[mysqld]\n"
+       "port=3307\n"
+       "!include %R\\b.cnf\n",
+       {{"b.cnf", "[mysqld]\nport=3308\n!include %R\\my.ini\n"}},
+       {},
+       {
+           "port=3307 [mysqld] @2", "port=3308 [mysqld] @b.cnf:2",  // my.ini at depths 0, 2, ... 10
+           "port=3307 [mysqld] @2", "port=3308 [mysqld] @b.cnf:2",
+           "port=3307 [mysqld] @2", "port=3308 [mysqld] @b.cnf:2",
+           "port=3307 [mysqld] @2", "port=3308 [mysqld] @b.cnf:2",
+           "port=3307 [mysqld] @2", "port=3308 [mysqld] @b.cnf:2",
+           "port=3307 [mysqld] @2",
+           "problem IncludeTooDeep !include %R\\b.cnf @3",
+           "read b.cnf",
+       }},
+  });
+  const Text root = "C:\\case0";
+  const MySqlOptions options = ReadMySqlOptions({root + "\\my.ini"});
+  ASSERT_EQ(options.problems.size(), 1u);
+  EXPECT_FALSE(options.problems[0].stopsServer);
+  EXPECT_TRUE(options.readingLimits.empty());
+  EXPECT_EQ(options.Last("port")->value, "3307");
+}
+
+// Files that include a folder of files that each include it again: read
+// again until mysqld's depth, each warning listed once, the reading
+// bounded.
+TEST(MySqlOptionIncludes, FilesIncludingTheirFolderAreBounded) {
+  for (int filesInFolder : {2, 3}) {
+    MemoryConfigTree tree;
+    tree.Add("C:\\m\\my.ini", "[mysqld]\n!includedir C:\\m\\conf.d\n");
+    for (int i = 0; i < filesInFolder; ++i) {
+      tree.Add(ConcatText("C:\\m\\conf.d\\", std::to_string(i), ".cnf"), "[mysqld]\nport=3307\n!includedir C:\\m\\conf.d\n");
+    }
+    const MySqlOptions options = ParseMySqlOptions({"C:\\m\\my.ini"}, tree.Access());
+    ASSERT_EQ(options.problems.size(), static_cast<size_t>(filesInFolder)) << filesInFolder;
+    for (const MySqlOptionProblem& problem : options.problems) {
+      EXPECT_EQ(problem.kind, MySqlProblemKind::IncludeTooDeep) << filesInFolder;
+      EXPECT_FALSE(problem.stopsServer) << filesInFolder;
+    }
+    EXPECT_EQ(options.filesRead.size(), static_cast<size_t>(filesInFolder + 1)) << filesInFolder;
+    // 2 + 4 + ... + 1024 reads stay within the bound; 3 + 9 + ... + 59049 do not.
+    if (filesInFolder == 2) {
+      EXPECT_TRUE(options.readingLimits.empty());
+    } else {
+      ASSERT_EQ(options.readingLimits.size(), 1u);
+      EXPECT_EQ(options.readingLimits[0].kind, ReadingLimitKind::FilesBound);
+      EXPECT_EQ(options.readingLimits[0].done, static_cast<uint64_t>(kMaxConfigFileReads));
+    }
+  }
+}
+
+// What stops mysqld and what does not: an error in a file of its list ends
+// it, the same error in an included file ends only that file.
+TEST_F(MySqlOptionsTest, ProblemsSayWhetherMysqldStops) {
+  struct StopCase {
+    const char* name;
+    Text myIni;
+    std::vector<std::pair<Text, Text>> otherFiles;
+    MySqlProblemKind kind;
+    bool stops;
+    std::vector<Text> ports;  // the values of port read, in order
+  };
+  const StopCase cases[] = {
+      {"byte order mark", "\xEF\xBB\xBF[mysqld]\nport=3307\n", {}, MySqlProblemKind::ByteOrderMark, true, {"3307"}},
+      {"byte order mark, included", "[mysqld]\n!include %R\\x.cnf\nport=3307\n",
+       {{"x.cnf", "\xEF\xBB\xBF[mysqld]\nport=1\n"}}, MySqlProblemKind::ByteOrderMark, false, {"3307"}},
+      {"option without group", "port=1\n[mysqld]\nport=3307\n", {}, MySqlProblemKind::OptionWithoutGroup, true,
+       {"3307"}},
+      {"wrong group, included", "[mysqld]\n!include %R\\x.cnf\nport=3307\n",
+       {{"x.cnf", "[mysqld]\nport=2\n[mysqld\nport=1\n"}}, MySqlProblemKind::WrongGroupDefinition, false,
+       {"2", "3307"}},
+      {"!includedir of no folder", "[mysqld]\n!includedir %R\\none\nport=3307\n", {},
+       MySqlProblemKind::IncludeDirNotFound, true, {"3307"}},
+      {"!includedir of no folder, included", "[mysqld]\n!include %R\\x.cnf\nport=3307\n",
+       {{"x.cnf", "[mysqld]\n!includedir %R\\none\nport=1\n"}}, MySqlProblemKind::IncludeDirNotFound, false,
+       {"3307"}},
+      {"!include without its file", "[mysqld]\n!include \nport=3307\n", {},
+       MySqlProblemKind::IncludeWithoutArgument, true, {"3307"}},
+      {"!include of no file", "[mysqld]\n!include %R\\none.cnf\nport=3307\n", {}, MySqlProblemKind::IncludeNotFound,
+       false, {"3307"}},
+      {"saved as UTF-16", Text("[\0m\0y\0s\0q\0l\0d\0]\0\r\0\n\0", 20), {}, MySqlProblemKind::NotText, true, {}},
+      {"a path with an escape", "[mysqld]\ndatadir=C:\\new\nport=3307\n", {}, MySqlProblemKind::EscapeInPath, false,
+       {"3307"}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const StopCase& c = cases[i];
+    const Text root = ConcatText("C:\\stop", std::to_string(i));
+    CreateFileWithFolders(root + "\\my.ini", ReplaceText(c.myIni, "%R", root));
+    for (const auto& [path, content] : c.otherFiles) {
+      CreateFileWithFolders(ConcatText(root, "\\", path), ReplaceText(content, "%R", root));
+    }
+    const MySqlOptions options = ReadMySqlOptions({root + "\\my.ini"});
+    ASSERT_EQ(options.problems.size(), 1u) << c.name;
+    EXPECT_EQ(options.problems[0].kind, c.kind) << c.name;
+    EXPECT_EQ(options.problems[0].stopsServer, c.stops) << c.name;
+    std::vector<Text> ports;
+    for (const MySqlOption& option : options.serverOptions) {
+      if (option.name == "port") ports.push_back(option.value);
+    }
+    EXPECT_EQ(ports, c.ports) << c.name;
+  }
 }
 
 TEST_F(MySqlOptionsTest, Bounds) {
@@ -287,17 +400,36 @@ TEST_F(MySqlOptionsTest, Bounds) {
   EXPECT_EQ(options.problems[0].kind, MySqlProblemKind::NotText);
   EXPECT_EQ(options.problems[0].where.line, 1);
 
-  CreateFileWithFolders("C:\\m\\my.ini", Text(kMaxConfigFileBytes + 1, '#'));
-  options = ReadMySqlOptions({"C:\\m\\my.ini"});
-  EXPECT_TRUE(options.filesRead.empty());
-  EXPECT_TRUE(options.problems.empty());
-
   Text ungrouped;
-  for (size_t i = 0; i < kMaxMySqlProblems + 10; ++i) ungrouped += "port=1\n";
-  CreateFileWithFolders("C:\\m\\my.ini", ungrouped);
+  for (size_t i = 0; i < kMaxConfigProblems + 10; ++i) ungrouped += "port=1\n";
+  CreateFileWithFolders("C:\\m\\my.ini", ungrouped + "[mysqld]\nport=3307\n");
   options = ReadMySqlOptions({"C:\\m\\my.ini"});
-  ASSERT_EQ(options.problems.size(), kMaxMySqlProblems + 1);
-  EXPECT_EQ(options.problems.back().kind, MySqlProblemKind::LimitReached);
+  EXPECT_EQ(options.problems.size(), kMaxConfigProblems);
+  ASSERT_EQ(options.readingLimits.size(), 1u);
+  EXPECT_EQ(options.readingLimits[0].kind, ReadingLimitKind::ProblemsBound);
+  ASSERT_EQ(options.serverOptions.size(), 1u);  // the reading went on
+  EXPECT_EQ(options.serverOptions[0].value, "3307");
+}
+
+// An option file over the bound (here 50 MB) is read up to it: its options
+// there count, and the reading says where it stopped.
+TEST(MySqlOptionFile, LargeFileIsReadUpToTheBound) {
+  Text large = "[mysqld]\nport=3307\n";
+  const Text filler = "# a comment line of the option file, repeated again and again\n";
+  large.reserve(50u * 1024 * 1024 + filler.size());
+  while (large.size() < 50u * 1024 * 1024) large += filler;
+  large += "port=3308\n";
+  MemoryConfigTree tree;
+  tree.Add("C:\\m\\my.ini", large);
+  const MySqlOptions options = ParseMySqlOptions({"C:\\m\\my.ini"}, tree.Access());
+  EXPECT_EQ(options.filesRead, std::vector<Text>{"C:\\m\\my.ini"});
+  EXPECT_TRUE(options.problems.empty());
+  ASSERT_EQ(options.serverOptions.size(), 1u);
+  EXPECT_EQ(options.serverOptions[0].value, "3307");
+  ASSERT_EQ(options.readingLimits.size(), 1u);
+  EXPECT_EQ(options.readingLimits[0].kind, ReadingLimitKind::FileCut);
+  EXPECT_LE(options.readingLimits[0].done, kMaxConfigFileBytes);
+  EXPECT_EQ(options.readingLimits[0].whole, large.size());
 }
 
 MySqlOption Option(const Text& name, const Text& value, int line, bool hasValue = true) {

@@ -1,6 +1,8 @@
 // The text routines, as tables of cases. Literals are GBK bytes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/text.h"
 
 namespace {
@@ -146,6 +148,82 @@ TEST(ToUpper, LettersOnlyOutsideDoubleByteCharacters) {
   EXPECT_EQ(ToUpper("\x81\x61" "a"), "\x81\x61" "A");
   EXPECT_EQ(ToUpper("a\x81"), "A\x81");
   EXPECT_EQ(ToUpper(""), "");
+}
+
+TEST(ToLower, TheSameFoldTheOtherWay) {
+  EXPECT_EQ(ToLower("Innodb_Buffer_POOL"), "innodb_buffer_pool");
+  EXPECT_EQ(ToLower("\x81\x41" "A"), "\x81\x41" "a");  // a trail byte 0x41 is no 'A'
+  EXPECT_EQ(ToLower("A\x81"), "a\x81");
+  EXPECT_EQ(ToLower("09@[`{"), "09@[`{");  // the bytes beside the letters
+  EXPECT_EQ(ToUpper(ToLower("MySQL " + kYun)), ToUpper("mysql " + kYun));
+}
+
+struct AffixCase {
+  Text text, affix;
+  bool starts, ends;
+};
+
+TEST(StartsWithEndsWith, EndsOnlyWhereACharacterBegins) {
+  const AffixCase cases[] = {
+      {"mysqld-5.7", "mysqld", true, false},
+      {"my.ini", ".ini", false, true},
+      {"x", "", true, true},
+      {"", "x", false, false},
+      {"ab", "abc", false, false},
+      {"MFC140U", "U", false, true},
+      {"\x81U", "U", false, false},  // the trail byte of a double-byte character
+      {"C:\\" + kYun, "\\", false, false},
+      {"C:\\" + kYun, kYun, false, true},
+  };
+  for (const AffixCase& c : cases) {
+    EXPECT_EQ(StartsWith(c.text, c.affix), c.starts) << c.text << " / " << c.affix;
+    EXPECT_EQ(EndsWith(c.text, c.affix), c.ends) << c.text << " / " << c.affix;
+  }
+}
+
+struct TrimCase {
+  Text text, blanks;
+  Text start, end, both;
+};
+
+TEST(Trimmed, WhiteSpaceOrTheBytesGiven) {
+  const TrimCase cases[] = {
+      {" \t\r\n\v\fport = 1 \r\n", Text(kWhiteSpace), "port = 1 \r\n", " \t\r\n\v\fport = 1", "port = 1"},
+      {"  ", Text(kWhiteSpace), "", "", ""},
+      {"", Text(kWhiteSpace), "", "", ""},
+      {"\tC:\\x\\ \r", " \t", "C:\\x\\ \r", "\tC:\\x\\ \r", "C:\\x\\ \r"},
+      {"file.log. . ", " .", "file.log. . ", "file.log", "file.log"},
+      {kYun + " ", Text(kWhiteSpace), kYun + " ", kYun, kYun},
+  };
+  for (const TrimCase& c : cases) {
+    EXPECT_EQ(TrimmedStart(c.text, c.blanks), c.start) << c.text;
+    EXPECT_EQ(TrimmedEnd(c.text, c.blanks), c.end) << c.text;
+    EXPECT_EQ(Trimmed(c.text, c.blanks), c.both) << c.text;
+  }
+  for (char c : kWhiteSpace) EXPECT_TRUE(IsWhiteSpace(c)) << int(c);
+  for (char c : {'\0', 'a', '\x1F', '\x0E', '\x81'}) EXPECT_FALSE(IsWhiteSpace(c)) << int(c);
+}
+
+TEST(AppendCharacterAt, OneCharacterOneOrTwoBytes) {
+  const Text text = "a" + kYun + "\x81";
+  Text copied;
+  std::vector<size_t> positions;
+  for (size_t i = 0; i < text.size();) {
+    AppendCharacterAt(copied, text, i);
+    positions.push_back(i);
+  }
+  EXPECT_EQ(copied, text);
+  EXPECT_EQ(positions, (std::vector<size_t>{1, 3, 4}));  // a lead byte at the end stands alone
+}
+
+TEST(HasExtension, ADotInTheLastPart) {
+  EXPECT_TRUE(HasExtension("C:\\logs\\mysql.err"));
+  EXPECT_TRUE(HasExtension("libapr-1.dll"));
+  EXPECT_FALSE(HasExtension("C:\\logs.d\\mysql"));
+  EXPECT_FALSE(HasExtension("D:/logs.d/mysql"));
+  EXPECT_FALSE(HasExtension("MSVCR110"));
+  EXPECT_FALSE(HasExtension(""));
+  EXPECT_TRUE(HasExtension(kYun + ".log"));
 }
 
 struct BetweenCase {
