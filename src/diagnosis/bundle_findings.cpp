@@ -3,6 +3,7 @@
 #include "bundle/service_setup.h"
 #include "diagnosis/finding_parts.h"
 #include "diagnosis/report.h"
+#include "svcctl/scm.h"
 #include "support/files.h"
 #include "support/machine.h"
 #include "support/system.h"
@@ -130,6 +131,14 @@ Finding RightsFinding(const FrontState& front) {
   const CallResult rights = ServiceController().CanCreateServices();
   if (rights) {
     return {Subject::Rights, Severity::Ok, FindingCode::RightsAdmin, "有管理员权限：可以安装、启动、停止和卸载服务。", {}};
+  }
+  if (rights.Error() != scm::kErrorAccessDenied) {
+    // Not a refusal of the right: the manager did not answer.
+    const Text reason = SystemErrorText(rights.Error());
+    return {Subject::Rights, Severity::Problem, FindingCode::RightsUnknown,
+            ConcatText("问不到服务管理器（错误 ", Number(rights.Error()), reason.empty() ? Text() : "：",
+                       WithoutFinalStop(reason), "），不知道有没有管理员权限。"),
+            {{EvidenceKey::Error, Number(rights.Error())}}};
   }
   return {Subject::Rights, Severity::Problem, FindingCode::RightsNoAdmin,
           ConcatText("没有管理员权限（错误 ", Number(rights.Error()),

@@ -12,42 +12,61 @@ namespace {
 
 // At most this many errors of a configuration are named.
 constexpr size_t kMostConfigErrors = 3;
-// How long Apache's own check may take.
-constexpr uint32_t kApacheCheckMs = 8000;
-constexpr size_t kApacheCheckOutputBytes = 16 * 1024;
-constexpr size_t kApacheCheckLinesShown = 5;
 
-Text Joined(const std::vector<Text>& parts, size_t count) {
-  Text joined;
-  for (size_t i = 0; i < count; ++i) joined = ConcatText(joined, i ? "\\" : "", parts[i]);
-  return joined;
-}
+// The configuration as it is said: what a server that does not run can
+// not start with, and what a running server's file now holds (it runs with
+// what it read when it started).
+struct Said {
+  const Bundle& bundle;
+  const ServerTraits& traits;
+  const FrontState& front;
+  bool serverRuns;
+  Findings& findings;
 
-// Where the bundle was, where it is: when a configured path that does not
-// exist and the bundle's folder end in the same folder names, what stands
-// before those names in each.
-struct Move {
-  Text from;
-  Text to;
-};
-std::optional<Move> MovedBundle(const Text& configured, const Text& actual) {
-  const std::vector<Text> old = PathParts(configured);
-  const std::vector<Text> now = PathParts(actual);
-  size_t common = 0;
-  while (common < old.size() && common < now.size() &&
-         ToUpper(old[old.size() - 1 - common]) == ToUpper(now[now.size() - 1 - common])) {
-    ++common;
+  // How bad a fault is that stops the server at its start: a problem for
+  // a server that does not run, a note for one that runs.
+  Severity Stopping() const { return serverRuns ? Severity::Warning : Severity::Problem; }
+  // "Apache启动不了", or for a running server what it means now.
+  Text CannotStart() const {
+    return serverRuns ? ConcatText(traits.title, "正在运行（用的是它启动时读到的设置），照现在的配置它下次启动不了")
+                      : ConcatText(traits.title, "启动不了");
   }
-  if (common == 0 || common == old.size() || common == now.size()) return std::nullopt;
-  Move move{Joined(old, old.size() - common), Joined(now, now.size() - common)};
-  if (SameWindowsPath(move.from, move.to)) return std::nullopt;
-  return move;
+};
+
+// Where the bundle was, where it is: a configured path that does not exist
+// is the bundle's root as it was, followed by folders that the bundle's
+// root holds now.
+struct Move {
+  Text from;   // the root as the configuration still has it
+  Text to;     // the root now
+  Text moved;  // the configured path under the root now
+};
+std::optional<Move> MovedBundle(const Text& configured, const Text& root) {
+  if (root.empty()) return std::nullopt;
+  const std::vector<Text> parts = PathParts(configured);
+  // The longest tail of the configured path that stands under the root now.
+  for (size_t first = 1; first < parts.size(); ++first) {
+    Text tail;
+    for (size_t i = first; i < parts.size(); ++i) tail = ConcatText(tail, "\\", parts[i]);
+    const Text moved = ConcatText(root, tail);
+    if (!IsDirectory(moved)) continue;
+    Text from = parts[0];
+    for (size_t i = 1; i < first; ++i) from = ConcatText(from, "\\", parts[i]);
+    if (SameWindowsPath(from, root)) return std::nullopt;
+    return Move{from, root, moved};
+  }
+  return std::nullopt;
 }
 
 Text AtLine(const SourceLine& where) { return ConcatText(where.file, " 第 ", Number(where.line), " 行"); }
 
+// A configuration's text as a message quotes it: on one line, and cut
+// where it is long (a reason after it still shows).
+Text Quoted(std::string_view text) { return EscapeControlCharacters(Shortened(Text(text), kLongestQuotedLine)); }
+
 std::vector<Evidence> LineEvidence(const SourceLine& where) {
-  return {{EvidenceKey::ConfigFile, where.file}, {EvidenceKey::ConfigLine, ConcatText(Number(where.line), ": ", where.text)}};
+  return {{EvidenceKey::ConfigFile, where.file},
+          {EvidenceKey::ConfigLine, ConcatText(Number(where.line), ": ", Quoted(where.text))}};
 }
 
 // A configured folder that must exist: missing (perhaps the bundle was
@@ -57,35 +76,69 @@ struct FolderCodes {
   FindingCode elsewhere;
 };
 
-void AddFolderSetting(const Bundle& bundle, const ServerTraits& traits, FolderCodes codes, const char* setting,
-                      const Text& written, const Text& path, const SourceLine& where, const Text& shouldBe,
-                      const FrontState& front, Findings& findings) {
+void AddFolderSetting(const Said& said, FolderCodes codes, const char* setting, const Text& written, const Text& path,
+                      const SourceLine& where, const Text& shouldBe) {
   std::vector<Evidence> evidence = LineEvidence(where);
   evidence.push_back({EvidenceKey::Path, path});
   if (!IsDirectory(path)) {
-    Text message = ConcatText(AtLine(where), "：", setting, " 是 ", written, "，这个目录不存在");
-    if (std::optional<Move> move = shouldBe.empty() ? std::nullopt : MovedBundle(path, shouldBe)) {
+    Text message = ConcatText(AtLine(where), "：", setting, " 是 ", Quoted(written), "，这个目录不存在");
+    Text fix;
+    if (const std::optional<Move> move = MovedBundle(path, said.bundle.root)) {
       message = ConcatText(message, "。Vemtra目录像是解压后挪动过：配置里还是原来的 ", move->from, "，现在它在 ",
                            move->to);
       evidence.push_back({EvidenceKey::OldRoot, move->from});
       evidence.push_back({EvidenceKey::NewRoot, move->to});
-    }
-    message = ConcatText(message, "。", traits.title, "启动不了。");
-    if (!shouldBe.empty() && SameWindowsPath(path, shouldBe)) {
-      message = ConcatText(message, "请从Vemtra的安装包里重新取出这个目录，");
+      fix = ConcatText("请把这个路径改成 ", WithSeparators(move->moved, '/'), "，");
+    } else if (!shouldBe.empty() && SameWindowsPath(path, shouldBe)) {
+      fix = "请从Vemtra的安装包里重新取出这个目录，";
     } else if (!shouldBe.empty()) {
-      message = ConcatText(message, "请把这个路径改成 ", WithSeparators(shouldBe, '/'), "，");
+      fix = ConcatText("请把这个路径改成 ", WithSeparators(shouldBe, '/'), "，");
     }
-    AddFinding(findings, traits.subject, Severity::Problem, codes.missing,
-                        ConcatText(message, "再", StartAgainAction(front, traits.server), "。"),
-                        evidence);
+    AddFinding(said.findings, said.traits.subject, said.Stopping(), codes.missing,
+               ConcatText(message, "。", said.CannotStart(), "。", fix, "再",
+                          StartAgainAction(said.front, said.traits.server), "。"),
+               evidence);
     return;
   }
-  if (!bundle.root.empty() && !IsPathInside(path, bundle.root)) {
-    AddFinding(findings, traits.subject, Severity::Warning, codes.elsewhere,
-                        ConcatText(AtLine(where), "：", setting, " 指向本包以外的 ", path, "，", traits.title,
-                                   "会用那里的文件。"),
-                        evidence);
+  if (!said.bundle.root.empty() && !IsPathInside(path, said.bundle.root)) {
+    AddFinding(said.findings, said.traits.subject, Severity::Warning, codes.elsewhere,
+               ConcatText(AtLine(where), "：", setting, " 指向本包以外的 ", path, "，", said.traits.title,
+                          "会用那里的文件。"),
+               evidence);
+  }
+}
+
+// What the reader left out, said as a note: never a cause, since the
+// server itself reads on.
+Text ReadingLimitText(const ReadingLimit& limit) {
+  switch (limit.kind) {
+    case ReadingLimitKind::FileCut:
+      return ConcatText(limit.detail, " 有 ", Number(limit.whole), " 字节，本程序只读了前 ",
+                        Number(kMaxConfigFileBytes / (1024 * 1024)), " MB（到第 ", Number(limit.where.line),
+                        " 行之前），后面的设置没有检查。");
+    case ReadingLimitKind::LineTooLong:
+      return ConcatText(AtLine(limit.where), "太长（超过 ", Number(limit.done / 1024),
+                        " KB），本程序没有读这一行，它的设置没有检查。");
+    case ReadingLimitKind::FilesBound:
+      return ConcatText("本程序只读了前 ", Number(limit.done), " 个配置文件，从 ", limit.detail, "（", AtLine(limit.where),
+                        "包含的）起没有再读，后面的设置没有检查。");
+    case ReadingLimitKind::BytesBound:
+      return ConcatText("本程序只读了前 ", Number(kMaxConfigBytes / (1024 * 1024)), " MB 的配置（", Number(limit.done),
+                        " 个文件），从 ", limit.detail, " 起没有再读，后面的设置没有检查。");
+    case ReadingLimitKind::LinesBound:
+      return ConcatText("本程序只读了前 ", Number(limit.done), " 行配置，从 ", AtLine(limit.where),
+                        "起没有再读，后面的设置没有检查。");
+    case ReadingLimitKind::ProblemsBound:
+      return ConcatText("配置里的错误超过 ", Number(limit.done), " 个，后面的没有一一列出。");
+  }
+  return Text();
+}
+
+void AddReadingLimits(const Said& said, FindingCode code, const std::vector<ReadingLimit>& limits) {
+  for (const ReadingLimit& limit : limits) {
+    std::vector<Evidence> evidence;
+    if (limit.where.line > 0) evidence = LineEvidence(limit.where);
+    AddFinding(said.findings, said.traits.subject, Severity::Warning, code, ReadingLimitText(limit), evidence);
   }
 }
 
@@ -116,16 +169,14 @@ Text MySqlProblemText(const MySqlOptionProblem& problem) {
     case MySqlProblemKind::IncludeWithoutArgument: return ConcatText(problem.detail, " 后面缺少参数");
     case MySqlProblemKind::IncludeNotFound: return ConcatText("!include 的 ", problem.detail, " 不存在");
     case MySqlProblemKind::IncludeDirNotFound: return ConcatText("!includedir 的 ", problem.detail, " 不存在");
-    case MySqlProblemKind::IncludeTooDeep: return "!include 的层次太深";
+    case MySqlProblemKind::IncludeTooDeep:
+      return ConcatText("!include 的层次超过了 ", Number(kMaxMySqlIncludeDepth),
+                        " 层（可能是文件包含了它自己）：mysqld 读到这一层就不再跟随 !include，照常往下读");
     case MySqlProblemKind::EscapeInPath:
       return ConcatText("路径 ", problem.detail, " 里的反斜杠被当成了转义（如 \\n 成了换行）：请把 \\ 写成 / 或 \\\\");
     case MySqlProblemKind::NotText: return "文件不是普通文本（可能存成了UTF-16）";
   }
   return Text();
-}
-
-bool StopsMySql(MySqlProblemKind kind) {
-  return kind != MySqlProblemKind::IncludeNotFound && kind != MySqlProblemKind::IncludeTooDeep;
 }
 
 // The phpMyAdmin address on another port: http://localhost:8080/...
@@ -135,60 +186,62 @@ Text AddressOnPort(const Text& address, uint16_t port) {
   return ConcatText(host, ":", Number(port), address.substr(host.size()));
 }
 
-void AddApacheConfigFindings(const Bundle& bundle, const ServerTraits& traits, const ServerFilesView& view,
-                             const FrontState& front, Findings& findings) {
+void AddApacheConfigFindings(const Said& said, const ServerFilesView& view) {
   const ApacheConfig& config = *view.apache;
+  const ServerTraits& traits = said.traits;
   // A file beyond the path limit cannot be read: the path's finding says so.
   if (config.mainFile.size() > kLongestProgramPath) return;
   if (!config.found) {
-    AddFinding(findings, traits.subject, Severity::Problem, FindingCode::ApacheConfigMissing,
-                        ConcatText("没有找到Apache的配置文件 ", config.mainFile, "，Apache启动不了。"),
-                        {{EvidenceKey::ConfigFile, config.mainFile}});
+    AddFinding(said.findings, traits.subject, said.Stopping(), FindingCode::ApacheConfigMissing,
+               ConcatText("没有找到Apache的配置文件 ", config.mainFile, "，", said.CannotStart(), "。"),
+               {{EvidenceKey::ConfigFile, config.mainFile}});
     return;
   }
-  const Text shouldBe = traits.DirectoryIn(bundle);
+  AddReadingLimits(said, FindingCode::ApacheConfigNotRead, config.readingLimits);
+  const Text shouldBe = traits.DirectoryIn(said.bundle);
   if (config.serverRoot) {
-    AddFolderSetting(bundle, traits, {FindingCode::ApacheServerRootMissing, FindingCode::ApacheServerRootElsewhere}, "ServerRoot", config.serverRoot->written,
-                     config.serverRoot->path, config.serverRoot->where, shouldBe, front, findings);
+    AddFolderSetting(said, {FindingCode::ApacheServerRootMissing, FindingCode::ApacheServerRootElsewhere},
+                     "ServerRoot", config.serverRoot->written, config.serverRoot->path, config.serverRoot->where,
+                     shouldBe);
   }
   if (config.documentRoot) {
-    const Text webRoot = bundle.root.empty() ? Text() : ConcatText(bundle.root, "\\WWW");
-    AddFolderSetting(bundle, traits, {FindingCode::ApacheDocumentRootMissing, FindingCode::ApacheDocumentRootElsewhere},
-                     "DocumentRoot", config.documentRoot->written,
-                     config.documentRoot->path, config.documentRoot->where, webRoot, front, findings);
+    const Text webRoot = said.bundle.root.empty() ? Text() : ConcatText(said.bundle.root, "\\WWW");
+    AddFolderSetting(said, {FindingCode::ApacheDocumentRootMissing, FindingCode::ApacheDocumentRootElsewhere},
+                     "DocumentRoot", config.documentRoot->written, config.documentRoot->path,
+                     config.documentRoot->where, webRoot);
   }
   for (const ApacheModule& module : config.modules) {
     if (module.file.path.empty() || IsFile(module.file.path)) continue;
     std::vector<Evidence> evidence = LineEvidence(module.file.where);
     evidence.push_back({EvidenceKey::Module, module.file.path});
-    AddFinding(findings, traits.subject, Severity::Problem, FindingCode::ApacheModuleMissing,
-                        ConcatText(AtLine(module.file.where), " 加载的模块 ", module.file.path,
-                                   " 不存在，Apache启动不了。"),
-                        evidence);
+    AddFinding(said.findings, traits.subject, said.Stopping(), FindingCode::ApacheModuleMissing,
+               ConcatText(AtLine(module.file.where), " 加载的模块 ", module.file.path, " 不存在，", said.CannotStart(),
+                          "。"),
+               evidence);
   }
   size_t named = 0;
-  for (const ApacheConfigProblem& problem : config.problems) {
+  for (ApacheConfigProblem problem : config.problems) {
     if (problem.kind == ApacheProblemKind::ServerRootNotDirectory) continue;  // said above, with the way out
-    const bool stops = problem.kind != ApacheProblemKind::UndefinedVariable;
-    if (stops && named++ >= kMostConfigErrors) continue;
-    AddFinding(findings, traits.subject, stops ? Severity::Problem : Severity::Warning,
-                        stops ? FindingCode::ApacheConfigError : FindingCode::ApacheConfigVariable,
-                        ConcatText(AtLine(problem.where), "：", ApacheProblemText(problem),
-                                   stops ? "，Apache启动不了。" : "，Apache会把它原样留在路径里。"),
-                        LineEvidence(problem.where));
+    if (problem.stopsServer && named++ >= kMostConfigErrors) continue;
+    problem.detail = Quoted(problem.detail);
+    AddFinding(said.findings, traits.subject, problem.stopsServer ? said.Stopping() : Severity::Warning,
+               problem.stopsServer ? FindingCode::ApacheConfigError : FindingCode::ApacheConfigVariable,
+               ConcatText(AtLine(problem.where), "：", ApacheProblemText(problem),
+                          problem.stopsServer ? ConcatText("，", said.CannotStart(), "。")
+                                              : Text("，Apache会把它原样留在路径里。")),
+               LineEvidence(problem.where));
   }
   bool listensOn80 = config.listens.empty();
   for (const ApacheListen& listen : config.listens) listensOn80 = listensOn80 || listen.port == 80;
-  if (!listensOn80 && !bundle.AdminAddress().empty()) {
+  if (!listensOn80 && !said.bundle.AdminAddress().empty()) {
     const uint16_t port = config.listens.front().port;
     std::vector<Evidence> evidence = LineEvidence(config.listens.front().where);
     evidence.push_back({EvidenceKey::Port, Number(port)});
-    AddFinding(findings, traits.portSubject, Severity::Warning, FindingCode::ApachePortNot80,
-                        ConcatText("Apache配置的端口是 ", Number(port), "（不是80）：phpMyAdmin要在 ",
-                                   AddressOnPort(bundle.AdminAddress(), port), " 打开；",
-                                   front.wording->adminPageName,
-                                   "打开的仍是端口80的网址。"),
-                        evidence);
+    AddFinding(said.findings, traits.portSubject, Severity::Warning, FindingCode::ApachePortNot80,
+               ConcatText("Apache配置的端口是 ", Number(port), "（不是80）：phpMyAdmin要在 ",
+                          AddressOnPort(said.bundle.AdminAddress(), port), " 打开；", said.front.wording->adminPageName,
+                          "打开的仍是端口80的网址。"),
+               evidence);
   }
 }
 
@@ -199,105 +252,67 @@ bool HasSystemTables(const Text& datadir) {
          IsFile(ConcatText(datadir, "\\mysql.ibd"));
 }
 
-void AddMySqlConfigFindings(const Bundle& bundle, const ServerTraits& traits, const ServerFilesView& view,
-                            const FrontState& front, Findings& findings) {
+void AddMySqlConfigFindings(const Said& said, const ServerFilesView& view) {
   const MySqlOptions& options = *view.mySql;
+  const ServerTraits& traits = said.traits;
   for (const Text& required : view.mySqlRequiredFiles) {
     if (IsFile(required)) continue;
-    AddFinding(findings, traits.subject, Severity::Problem, FindingCode::MySqlOptionFileMissing,
-                        ConcatText("服务指定的配置文件 ", required, " 不存在，MySQL启动不了。"),
-                        {{EvidenceKey::ConfigFile, required}});
+    AddFinding(said.findings, traits.subject, said.Stopping(), FindingCode::MySqlOptionFileMissing,
+               ConcatText("服务指定的配置文件 ", required, " 不存在，", said.CannotStart(), "。"),
+               {{EvidenceKey::ConfigFile, required}});
   }
+  AddReadingLimits(said, FindingCode::MySqlConfigNotRead, options.readingLimits);
   size_t named = 0;
-  for (const MySqlOptionProblem& problem : options.problems) {
-    const bool stops = StopsMySql(problem.kind);
+  for (MySqlOptionProblem problem : options.problems) {
     if (named++ >= kMostConfigErrors) break;
-    AddFinding(findings, traits.subject, stops ? Severity::Problem : Severity::Warning,
-                        problem.kind == MySqlProblemKind::EscapeInPath ? FindingCode::MySqlOptionEscape : FindingCode::MySqlOptionError,
-                        ConcatText(AtLine(problem.where), "：", MySqlProblemText(problem),
-                                   stops ? "，MySQL启动不了。" : "。"),
-                        LineEvidence(problem.where));
+    problem.detail = Quoted(problem.detail);
+    AddFinding(said.findings, traits.subject, problem.stopsServer ? said.Stopping() : Severity::Warning,
+               problem.kind == MySqlProblemKind::EscapeInPath ? FindingCode::MySqlOptionEscape
+                                                              : FindingCode::MySqlOptionError,
+               ConcatText(AtLine(problem.where), "：", MySqlProblemText(problem),
+                          problem.stopsServer ? ConcatText("，", said.CannotStart(), "。") : Text("。")),
+               LineEvidence(problem.where));
   }
   const MySqlPlaces& places = view.mySqlPlaces;
-  const Text shouldBe = traits.DirectoryIn(bundle);
+  const Text shouldBe = traits.DirectoryIn(said.bundle);
   if (places.basedirWhere) {
     const std::optional<MySqlOption> basedir = options.Last("basedir");
-    AddFolderSetting(bundle, traits, {FindingCode::MySqlBasedirMissing, FindingCode::MySqlBasedirElsewhere}, "basedir", basedir ? basedir->value : places.basedir,
-                     places.basedir, *places.basedirWhere, shouldBe, front, findings);
+    AddFolderSetting(said, {FindingCode::MySqlBasedirMissing, FindingCode::MySqlBasedirElsewhere}, "basedir",
+                     basedir ? basedir->value : places.basedir, places.basedir, *places.basedirWhere, shouldBe);
   }
   if (places.datadirWhere) {
     const std::optional<MySqlOption> datadir = options.Last("datadir");
-    AddFolderSetting(bundle, traits, {FindingCode::MySqlDatadirMissing, FindingCode::MySqlDatadirElsewhere}, "datadir", datadir ? datadir->value : places.datadir,
-                     places.datadir, *places.datadirWhere, shouldBe.empty() ? Text() : ConcatText(shouldBe, "\\data"),
-                     front, findings);
+    AddFolderSetting(said, {FindingCode::MySqlDatadirMissing, FindingCode::MySqlDatadirElsewhere}, "datadir",
+                     datadir ? datadir->value : places.datadir, places.datadir, *places.datadirWhere,
+                     shouldBe.empty() ? Text() : ConcatText(shouldBe, "\\data"));
   } else if (!IsDirectory(places.datadir)) {
-    AddFinding(findings, traits.subject, Severity::Problem, FindingCode::MySqlDatadirMissing,
-                        ConcatText("MySQL的数据目录 ", places.datadir, " 不存在，MySQL启动不了。"),
-                        {{EvidenceKey::Path, places.datadir}});
+    AddFinding(said.findings, traits.subject, said.Stopping(), FindingCode::MySqlDatadirMissing,
+               ConcatText("MySQL的数据目录 ", places.datadir, " 不存在，", said.CannotStart(), "。"),
+               {{EvidenceKey::Path, places.datadir}});
   }
   const bool readable = ConcatText(places.datadir, "\\mysql\\user.frm").size() <= kLongestProgramPath;
   if (readable && IsDirectory(places.datadir) && !HasSystemTables(places.datadir)) {
-    AddFinding(findings, traits.subject, Severity::Problem, FindingCode::MySqlSystemTablesMissing,
-                        ConcatText("数据目录 ", places.datadir,
-                                   " 里没有MySQL的系统表（mysql\\user.frm），MySQL启动不了。数据目录可能是空的或不完整："
-                                   "请从Vemtra的安装包里重新取出 data 目录。"),
-                        {{EvidenceKey::Path, places.datadir}});
+    AddFinding(said.findings, traits.subject, said.Stopping(), FindingCode::MySqlSystemTablesMissing,
+               ConcatText("数据目录 ", places.datadir, " 里没有MySQL的系统表（mysql\\user.frm），", said.CannotStart(),
+                          "。数据目录可能是空的或不完整：请从Vemtra的安装包里重新取出 data 目录。"),
+               {{EvidenceKey::Path, places.datadir}});
   }
   if (places.portWhere && places.port != traits.port) {
     std::vector<Evidence> evidence = LineEvidence(*places.portWhere);
     evidence.push_back({EvidenceKey::Port, Number(places.port)});
-    AddFinding(findings, traits.portSubject, Severity::Warning, FindingCode::MySqlPortNot3306,
-                        places.port == 0 ? ConcatText(AtLine(*places.portWhere), "：port 不是有效的端口号。")
-                                         : ConcatText("MySQL配置的端口是 ", Number(places.port),
-                                                      "（不是3306）：phpMyAdmin要连这个端口才能连上。"),
-                        evidence);
+    AddFinding(said.findings, traits.portSubject, Severity::Warning, FindingCode::MySqlPortNot3306,
+               places.port == 0 ? ConcatText(AtLine(*places.portWhere), "：port 不是有效的端口号。")
+                                : ConcatText("MySQL配置的端口是 ", Number(places.port),
+                                             "（不是3306）：phpMyAdmin要连这个端口才能连上。"),
+               evidence);
   }
 }
 
 }  // namespace
 
 void AddConfigFindings(const Bundle& bundle, const ServerTraits& traits, const ServerFilesView& view,
-                       const FrontState& front, Findings& findings) {
-  if (view.apache) AddApacheConfigFindings(bundle, traits, view, front, findings);
-  if (view.mySql) AddMySqlConfigFindings(bundle, traits, view, front, findings);
-}
-
-void CheckApacheConfiguration(const ServerFilesView& view, Findings& findings) {
-  if (!view.apache || view.program.empty() || !IsFile(view.program)) return;
-  const ServerTraits& traits = TraitsOf(Server::Apache);
-  const Text commandLine = ConcatText("\"", view.program, "\" -t -d \"", view.directory, "\" -f \"",
-                                      view.apache->mainFile, "\"");
-  const ProgramRun run = RunCaptured(commandLine, kApacheCheckMs, kApacheCheckOutputBytes);
-  if (!run.started) return;
-  if (!run.finished) {
-    AddFinding(findings, traits.subject, Severity::Warning, FindingCode::ApacheCheckSlow,
-                        ConcatText("Apache检查配置（httpd -t）", Number(kApacheCheckMs / 1000), " 秒内没有结束。"),
-                        {{EvidenceKey::Command, commandLine}});
-    return;
-  }
-  std::vector<Text> lines;
-  size_t start = 0;
-  while (start < run.output.size() && lines.size() < kApacheCheckLinesShown) {
-    size_t end = run.output.find('\n', start);
-    if (end == Text::npos) end = run.output.size();
-    Text line = run.output.substr(start, end - start);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty()) lines.push_back(line);
-    start = end + 1;
-  }
-  if (run.exitCode == 0) {
-    AddFinding(findings, traits.subject, Severity::Ok, FindingCode::ApacheCheck,
-                        ConcatText("Apache检查配置（httpd -t）：", lines.empty() ? Text("通过") : lines.front()),
-                        {});
-    return;
-  }
-  static constexpr EvidenceKey kOutputKeys[kApacheCheckLinesShown] = {
-      EvidenceKey::CheckOutput, EvidenceKey::CheckOutput2, EvidenceKey::CheckOutput3, EvidenceKey::CheckOutput4,
-      EvidenceKey::CheckOutput5};
-  std::vector<Evidence> evidence;
-  for (size_t i = 0; i < lines.size(); ++i) evidence.push_back({kOutputKeys[i], lines[i]});
-  Text said = lines.empty() ? ConcatText("退出代码 ", Number(run.exitCode)) : lines.front();
-  if (lines.size() > 1) said = ConcatText(said, " ", lines[1]);
-  AddFinding(findings, traits.subject, Severity::Problem, FindingCode::ApacheCheckFailed,
-                      ConcatText("Apache自己检查配置（httpd -t）时报错：", said), evidence);
+                       const FrontState& front, bool serverRuns, Findings& findings) {
+  const Said said{bundle, traits, front, serverRuns, findings};
+  if (view.apache) AddApacheConfigFindings(said, view);
+  if (view.mySql) AddMySqlConfigFindings(said, view);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diagnosis/finding_parts.h"
+#include "support/machine.h"
 #include "svcctl/scm.h"
 #include "svcctl/service_controller.h"
 
@@ -57,7 +58,7 @@ Findings CauseFindings(const Bundle& bundle, const ServerTraits& traits, const T
                        const ServerFilesView& view, const FrontState& front, const MachineView& machine) {
   Findings causes;
   AddProgramFindings(traits, view, facts.exists ? facts.config.binaryPath : Text(), machine.system, front, causes);
-  AddConfigFindings(bundle, traits, view, front, causes);
+  AddConfigFindings(bundle, traits, view, front, false, causes);
   const int64_t lastRecord =
       name.empty() ? 0 : AddEventFindings(traits, name, facts.config.displayName, machine.clock, causes);
   AddLogFindings(traits, view, lastRecord ? lastRecord - kStartLeadSeconds : 0, machine.clock, front, causes);
@@ -78,10 +79,20 @@ Findings ServerFindings(const Bundle& bundle, Server server, const FrontState& f
   if (!name.empty()) facts = ServiceController().Inspect(name);
   const ServerFilesView view =
       ReadServerFiles(bundle, traits, facts.readable ? facts.config.binaryPath : Text(), machine.system);
+  // Without the manager nothing is known of the service: not whether it
+  // is there, nor whether it runs. Nothing is said that would guess it.
+  const bool managerAnswered = name.empty() || static_cast<bool>(facts.manager);
   const uint32_t state = facts.readable ? facts.status.currentState : 0;
-  const bool settled = state == 0 || state == scm::kStopped;
+  const bool settled = managerAnswered && (state == 0 || state == scm::kStopped);
   const Findings causes = settled ? CauseFindings(bundle, traits, name, facts, view, front, machine) : Findings();
-  if (name.empty()) {
+  if (!managerAnswered) {
+    const Text reason = SystemErrorText(facts.manager.Error());
+    AddFinding(findings, traits.subject, Severity::Problem, FindingCode::ServiceManagerUnreachable,
+               ConcatText("问不到服务管理器（错误 ", Number(facts.manager.Error()), reason.empty() ? Text() : "：",
+                          WithoutFinalStop(reason), "），不知道", traits.ServiceTitle(name),
+                          "是否已安装、是否在运行。"),
+               {{EvidenceKey::Service, name}, {EvidenceKey::Error, Number(facts.manager.Error())}});
+  } else if (name.empty()) {
     AddFinding(findings, traits.subject, Severity::Warning, FindingCode::ServiceUnnamed,
                         ConcatText("还不知道", traits.title, "的服务名（没有认出布局），无法检查服务。"), {});
   } else {
@@ -99,9 +110,11 @@ Findings ServerFindings(const Bundle& bundle, Server server, const FrontState& f
       AddStateFinding(traits, facts, view.errorLog, HasProblem(causes), findings);
     }
   }
-  if (!settled) AddConfigFindings(bundle, traits, view, front, findings);  // what a running server was started with
+  // A server that runs (or whose state is not known): the files are
+  // notes about what it would start with now.
+  if (!settled) AddConfigFindings(bundle, traits, view, front, true, findings);
   findings.insert(findings.end(), causes.begin(), causes.end());
-  for (uint16_t port : view.ports) {
+  for (uint16_t port : managerAnswered ? view.ports : std::vector<uint16_t>()) {
     AddPortFindings(traits, port, name, facts, machine.processes, machine.listeners, front, findings);
   }
   // The server's own findings first, then those of its ports (a port's

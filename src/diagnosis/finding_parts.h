@@ -53,9 +53,11 @@ void AddPortFindings(const ServerTraits& traits, uint16_t port, const Text& name
 void AddProgramFindings(const ServerTraits& traits, const ServerFilesView& view, const Text& binaryPath,
                         const SystemInfo& system, const FrontState& front, Findings& findings);
 
-// What the server's configuration says (config_findings.cpp).
+// What the server's configuration says (config_findings.cpp): for a
+// server that does not run, what stops its start; for one that runs
+// (`serverRuns`), notes about the files as they are now.
 void AddConfigFindings(const Bundle& bundle, const ServerTraits& traits, const ServerFilesView& view,
-                       const FrontState& front, Findings& findings);
+                       const FrontState& front, bool serverRuns, Findings& findings);
 
 // The causes in the server's error log since its last start
 // (log_findings.cpp); `since` the last start attempt in UTC seconds, 0 when
@@ -69,6 +71,9 @@ void AddLogFindings(const ServerTraits& traits, const ServerFilesView& view, int
 int64_t AddEventFindings(const ServerTraits& traits, const Text& name, const Text& displayName, const WallClock& clock,
                          Findings& findings);
 
+
+// How much of a configuration's or an output's line a message quotes.
+inline constexpr size_t kLongestQuotedLine = 240;
 
 // "C:…" cut to about `bytes` bytes at a character's end.
 Text Shortened(const Text& text, size_t bytes);

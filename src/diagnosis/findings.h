@@ -18,7 +18,7 @@ enum class Subject { Rights, Bundle, Apache, MySql, ApachePorts, MySqlPort };
 
 enum class FindingCode : uint8_t {
   // Rights and the bundle.
-  RightsAdmin, RightsNoAdmin,
+  RightsAdmin, RightsNoAdmin, RightsUnknown,
   BundleNoRoot, BundleRootUnrepresentable, BundleRootMissing, BundleRoot, BundleRootPercent,
   BundleNoLayout, BundleLayoutChosen, BundleLayout,
   BundleApacheMissing, BundleApacheElsewhere, BundleApache, BundleApacheInstallerMissing, BundleApacheInstaller,
@@ -27,7 +27,7 @@ enum class FindingCode : uint8_t {
   BundleMySqlPathTooLong,
   BundleAdmin, BundleAdminMissing,
   // A server's service.
-  ServiceUnnamed, ServiceNotRegistered, ServiceUnreadable, ServiceProgramUnchecked, ServiceProgram,
+  ServiceManagerUnreachable, ServiceUnnamed, ServiceNotRegistered, ServiceUnreadable, ServiceProgramUnchecked, ServiceProgram,
   ServiceForeignProgram, ServiceUnquotedPath, ServiceStartAuto, ServiceDisabled, ServiceNotAutomatic,
   ServiceMarkedForDelete, ServiceRunning, ServicePending, ServiceStartFailed, ServiceStopped, ServiceStoppedWithError,
   // The ports it serves.
@@ -37,9 +37,10 @@ enum class FindingCode : uint8_t {
   // Apache's configuration and its own check.
   ApacheModuleWrongMachine, ApacheConfigMissing, ApacheServerRootMissing, ApacheServerRootElsewhere,
   ApacheDocumentRootMissing, ApacheDocumentRootElsewhere, ApacheModuleMissing, ApacheConfigError,
-  ApacheConfigVariable, ApachePortNot80, ApacheCheck, ApacheCheckSlow, ApacheCheckFailed,
+  ApacheConfigVariable, ApacheConfigNotRead, ApachePortNot80, ApacheCheck, ApacheCheckSlow, ApacheCheckFailed,
+  ApacheCheckNotRun,
   // MySQL's option files.
-  MySqlOptionFileMissing, MySqlOptionError, MySqlOptionEscape, MySqlBasedirMissing, MySqlBasedirElsewhere,
+  MySqlOptionFileMissing, MySqlConfigNotRead, MySqlOptionError, MySqlOptionEscape, MySqlBasedirMissing, MySqlBasedirElsewhere,
   MySqlDatadirMissing, MySqlDatadirElsewhere, MySqlSystemTablesMissing, MySqlPortNot3306,
   // The servers' error logs.
   LogPortInUse, LogConfigSyntax, LogUnopenable, LogModuleLoadFailed, LogDatadirMissing, LogSystemTablesMissing,

@@ -211,6 +211,14 @@ const std::vector<OwnWordCase>& Cases() {
                        {1'800'000'000, 7000, 1, "Service Control Manager", {"Apache2.4", "系统找不到指定的文件。"}});
        },
        Part::Apache, false, "event-service-manager", Severity::Problem, {}, "系统找不到指定的文件"},
+      {"TheServiceManagersRecordNamingTheServiceInOtherLetters",
+       [] {
+         MakeBundleOfPrograms();
+         ApacheRefusedToStart();
+         sim::AddEvent(EventLogName::System,
+                       {1'800'000'000, 7000, 1, "Service Control Manager", {"apache2.4", "拒绝访问。"}});
+       },
+       Part::Apache, false, "event-service-manager", Severity::Problem, {}, "拒绝访问"},
       {"ApachesRecordInTheApplicationLog",
        [] {
          MakeBundleOfPrograms();
@@ -298,6 +306,26 @@ TEST_F(SimulatedMachine, ARunningServerIsNotBlamedForItsOldLogLines) {
   for (const Finding& finding : DiagnoseServer(DescribeBundle(), Server::Apache, WindowFront())) {
     EXPECT_NE(finding.severity, Severity::Problem) << sim::GbkToUtf8(finding.message);
   }
+}
+
+// Apache's own records in the Application log count from the service
+// manager's last record of its start on, with the lead a start's traces
+// have: an error of an earlier start is history.
+TEST_F(SimulatedMachine, ApachesApplicationRecordsOfTheLastStartOnly) {
+  MakeBundleOfPrograms();
+  ApacheRefusedToStart();
+  constexpr int64_t kLastStart = 1'800'000'000;
+  sim::AddEvent(EventLogName::Application,
+                {kLastStart - 3600, 3299, 1, "Apache Service", {"Apache2.4", "AH00526: an hour before the start"}});
+  sim::AddEvent(EventLogName::Application,
+                {kLastStart - 30, 3299, 1, "Apache Service", {"Apache2.4", "AH00526: just before the start"}});
+  sim::AddEvent(EventLogName::System, {kLastStart, 7000, 1, "Service Control Manager", {"Apache2.4", "x"}});
+  Text shown;
+  for (const Finding& finding : DiagnoseServer(DescribeBundle(), Server::Apache, WindowFront())) {
+    if (finding.code == FindingCode::EventServer) shown += finding.message + "\n";
+  }
+  EXPECT_NE(shown.find("just before the start"), Text::npos) << sim::GbkToUtf8(shown);
+  EXPECT_EQ(shown.find("an hour before the start"), Text::npos) << sim::GbkToUtf8(shown);
 }
 
 // The JSON stays valid whatever a message or a piece of evidence holds.

@@ -22,6 +22,12 @@ std::map<char, fs::path> g_drives;
 char g_currentDrive = 'C';
 
 std::string Convert(const std::string& input, const char* from, const char* to) {
+  // ASCII reads the same in GBK and UTF-8.
+  const bool byteCodePages = std::string_view(to) != "UTF-16LE";
+  if (byteCodePages &&
+      std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return input;
+  }
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
   std::string output(input.size() * 4 + 4, '\0');

@@ -44,6 +44,7 @@ struct ScriptedChoice {
 struct SystemState {
   std::vector<RegisteredProgram> programs;
   std::vector<ProgramOutput> outputs;
+  std::vector<std::pair<Text, uint32_t>> refusedStarts;  // programs the system refuses to start, with the error
   std::vector<StartedProgram> runs;
   std::vector<Text> commandLinesTried;
   std::deque<ScriptedAnswer> answers;
@@ -85,6 +86,8 @@ void KeepModalLoopOpen(uint64_t milliseconds) {
 void RegisterProgram(const Text& windowsPath, FakeProgram program, uint64_t runMilliseconds) {
   System().programs.push_back({windowsPath, std::move(program), runMilliseconds});
 }
+
+void RefuseToStart(const Text& windowsPath, uint32_t error) { System().refusedStarts.emplace_back(windowsPath, error); }
 
 void SetProgramOutput(const Text& windowsPath, uint32_t exitCode, const Text& output) {
   System().outputs.push_back({windowsPath, exitCode, output});
@@ -174,6 +177,12 @@ ProgramRun RunCaptured(const Text& commandLine, uint32_t /*timeoutMs*/, size_t m
   if (!output && !sim::FindProgram(program) && !IsFile(program)) {
     run.startError = sim::kErrorFileNotFound;
     return run;
+  }
+  for (const auto& [refused, error] : sim::System().refusedStarts) {
+    if (SameWindowsPath(refused, program)) {
+      run.startError = error;
+      return run;
+    }
   }
   run.started = true;
   run.finished = true;

@@ -51,6 +51,10 @@ void RegisterProgram(const Text& windowsPath, FakeProgram program, uint64_t runM
 // (RunProgram runs the fake program, which says how it ends.)
 void SetProgramOutput(const Text& windowsPath, uint32_t exitCode, const Text& output);
 
+// RunCaptured cannot start the program: the system refuses with `error`
+// (193 for a file that is no program of this Windows, say).
+void RefuseToStart(const Text& windowsPath, uint32_t error);
+
 struct StartedProgram {
   Text commandLine;
   bool wait;
