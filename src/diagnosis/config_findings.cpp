@@ -210,14 +210,20 @@ void AddApacheConfigFindings(const Said& said, const ServerFilesView& view) {
                      "DocumentRoot", config.documentRoot->written, config.documentRoot->path,
                      config.documentRoot->where, webRoot);
   }
+  size_t missingModules = 0;
   for (const ApacheModule& module : config.modules) {
     if (module.file.path.empty() || IsFile(module.file.path)) continue;
+    if (++missingModules > kMostConfigErrors) continue;
     std::vector<Evidence> evidence = LineEvidence(module.file.where);
     evidence.push_back({EvidenceKey::Module, module.file.path});
     AddFinding(said.findings, traits.subject, said.Stopping(), FindingCode::ApacheModuleMissing,
                ConcatText(AtLine(module.file.where), " 加载的模块 ", module.file.path, " 不存在，", said.CannotStart(),
                           "。"),
                evidence);
+  }
+  if (missingModules > kMostConfigErrors) {
+    AddFinding(said.findings, traits.subject, said.Stopping(), FindingCode::ApacheModuleMissing,
+               ConcatText("另有 ", Number(missingModules - kMostConfigErrors), " 个加载的模块也不存在。"), {});
   }
   size_t named = 0;
   for (ApacheConfigProblem problem : config.problems) {

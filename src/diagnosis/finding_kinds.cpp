@@ -64,6 +64,7 @@ constexpr FindingKind kFindingKinds[] = {
     {FindingCode::ProgramWrongMachine, "program-wrong-machine", true},
     {FindingCode::ProgramDllMissing, "program-dll-missing", true},
     {FindingCode::ApacheModuleWrongMachine, "apache-module-wrong-machine"},
+    {FindingCode::ApacheModulesNotChecked, "apache-modules-not-checked"},
     {FindingCode::ApacheConfigMissing, "apache-config-missing"},
     {FindingCode::ApacheServerRootMissing, "apache-serverroot-missing"},
     {FindingCode::ApacheServerRootElsewhere, "apache-serverroot-elsewhere"},

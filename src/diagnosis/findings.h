@@ -35,7 +35,7 @@ enum class FindingCode : uint8_t {
   // Its program as the service manager starts it.
   ProgramPathExpanded, ProgramPathTooLong, ProgramMissing, ProgramNotAProgram, ProgramWrongMachine, ProgramDllMissing,
   // Apache's configuration and its own check.
-  ApacheModuleWrongMachine, ApacheConfigMissing, ApacheServerRootMissing, ApacheServerRootElsewhere,
+  ApacheModuleWrongMachine, ApacheModulesNotChecked, ApacheConfigMissing, ApacheServerRootMissing, ApacheServerRootElsewhere,
   ApacheDocumentRootMissing, ApacheDocumentRootElsewhere, ApacheModuleMissing, ApacheConfigError,
   ApacheConfigVariable, ApacheConfigNotRead, ApachePortNot80, ApacheCheck, ApacheCheckSlow, ApacheCheckFailed,
   ApacheCheckNotRun,

@@ -12,6 +12,9 @@ namespace {
 
 // At most this many missing DLLs are named.
 constexpr size_t kMostMissingDlls = 3;
+// At most this many of Apache's modules are checked for their DLLs (a
+// real bundle loads a few dozen).
+constexpr size_t kMostModulesChecked = 256;
 
 // The images of one diagnosis's programs, modules and DLLs, each file read
 // once however many files need it.
@@ -138,7 +141,15 @@ void AddProgramFindings(const ServerTraits& traits, const ServerFilesView& view,
   if (!view.apache) return;
   // Apache's modules are loaded at its start: each must run beside httpd
   // and find its DLLs.
-  for (const ApacheModule& module : view.apache->modules) {
+  const std::vector<ApacheModule>& modules = view.apache->modules;
+  if (modules.size() > kMostModulesChecked) {
+    AddFinding(findings, traits.subject, Severity::Warning, FindingCode::ApacheModulesNotChecked,
+               ConcatText("配置加载了 ", Number(modules.size()), " 个模块，本程序只检查了前 ",
+                          Number(kMostModulesChecked), " 个需要的DLL。"),
+               {});
+  }
+  for (size_t i = 0; i < modules.size() && i < kMostModulesChecked; ++i) {
+    const ApacheModule& module = modules[i];
     const Text& file = module.file.path;
     if (file.empty() || !IsFile(file)) continue;  // a missing module is the configuration's finding
     const ProgramImage& image = images.Read(file);

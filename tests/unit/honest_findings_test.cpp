@@ -165,6 +165,17 @@ const std::vector<HonestCase>& Cases() {
        "88888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888"
        "88888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888888"
        "888888888888888888888888888888888888888888"},
+      {"EightThousandMissingModulesAreCountedNotListed",
+       [] {
+         MakeBundleOfPrograms();
+         Text conf = "ServerRoot \"" + ForwardSlashed(kApacheDir) + "\"\r\n";
+         for (int i = 0; i < 8000; ++i) {
+           conf += "LoadModule m" + std::to_string(i) + "_module modules/mod_m" + std::to_string(i) + ".so\r\n";
+         }
+         sim::CreateFile(kHttpdConf, conf);
+         ApacheRefusedToStart();
+       },
+       Part::Apache, false, "apache-module-missing", Severity::Problem, "另有 7997 个加载的模块也不存在", ""},
       // --- A running server is never said to be unable to start ---------
       {"ARunningMySqlWhoseDataFolderLacksSystemTables",
        [] {
