@@ -7,24 +7,20 @@
 namespace {
 
 // The words of each severity, subject and root origin: the key scripts read
-// and the label people read, one row each.
-struct SeverityWords {
-  Severity severity;
+// and the label people read (for an origin, how it was found; the
+// candidate's number is added to its text), one row each.
+template <class Value>
+struct Words {
+  Value value;
   const char* key;
   const char* label;
 };
-constexpr SeverityWords kSeverities[] = {
+constexpr Words<Severity> kSeverities[] = {
     {Severity::Ok, "ok", "正常"},
     {Severity::Warning, "warning", "注意"},
     {Severity::Problem, "problem", "问题"},
 };
-
-struct SubjectWords {
-  Subject subject;
-  const char* key;
-  const char* label;
-};
-constexpr SubjectWords kSubjects[] = {
+constexpr Words<Subject> kSubjects[] = {
     {Subject::Rights, "rights", "权限"},
     {Subject::Bundle, "bundle", "Vemtra目录"},
     {Subject::Apache, "apache", "Apache"},
@@ -32,31 +28,25 @@ constexpr SubjectWords kSubjects[] = {
     {Subject::ApachePorts, "apache-ports", "Apache的端口"},
     {Subject::MySqlPort, "mysql-port", "MySQL的端口"},
 };
-
-struct OriginWords {
-  RootOrigin origin;
-  const char* key;
-  const char* text;  // how it was found; the candidate's number is added to its text
-};
-constexpr OriginWords kOrigins[] = {
+constexpr Words<RootOrigin> kOrigins[] = {
     {RootOrigin::None, "none", ""},
     {RootOrigin::Candidate, "candidate", "自动找到，第 "},
     {RootOrigin::Chosen, "chosen", "在“浏览”中选择"},
     {RootOrigin::CommandLine, "command-line", "命令行指定"},
 };
 
-// The row of a table whose `field` holds `value` (every value has one).
-template <class Row, size_t N, class Value>
-const Row& RowOf(const Row (&rows)[N], Value Row::*field, Value value) {
-  for (const Row& row : rows) {
-    if (row.*field == value) return row;
+// The words of a value (every value has a row).
+template <class Value, size_t N>
+const Words<Value>& WordsIn(const Words<Value> (&rows)[N], Value value) {
+  for (const Words<Value>& row : rows) {
+    if (row.value == value) return row;
   }
   return rows[0];
 }
 
-const SeverityWords& WordsOf(Severity severity) { return RowOf(kSeverities, &SeverityWords::severity, severity); }
-const SubjectWords& WordsOf(Subject subject) { return RowOf(kSubjects, &SubjectWords::subject, subject); }
-const OriginWords& WordsOf(RootOrigin origin) { return RowOf(kOrigins, &OriginWords::origin, origin); }
+const Words<Severity>& WordsOf(Severity severity) { return WordsIn(kSeverities, severity); }
+const Words<Subject>& WordsOf(Subject subject) { return WordsIn(kSubjects, subject); }
+const Words<RootOrigin>& WordsOf(RootOrigin origin) { return WordsIn(kOrigins, origin); }
 
 // A JSON string of the text: ASCII as it is, everything else as \uXXXX.
 Text JsonString(const Text& text) {
@@ -85,9 +75,9 @@ Text EvidenceLine(const Evidence& piece) {
 }  // namespace
 
 Text RootOriginText(const Bundle& bundle) {
-  const OriginWords& words = WordsOf(bundle.origin);
-  if (bundle.origin != RootOrigin::Candidate) return words.text;
-  return ConcatText(words.text, std::to_string(bundle.candidate + 1), " 个候选位置");
+  const Words<RootOrigin>& words = WordsOf(bundle.origin);
+  if (bundle.origin != RootOrigin::Candidate) return words.label;
+  return ConcatText(words.label, std::to_string(bundle.candidate + 1), " 个候选位置");
 }
 
 Text SeverityLabel(Severity severity) { return WordsOf(severity).label; }

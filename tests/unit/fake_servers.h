@@ -110,4 +110,16 @@ inline void MakeRunningBundle(sim::ServiceBehaviour apache = {}, sim::ServiceBeh
   ASSERT_TRUE(ServiceController().Start("Apache2.4"));
   ASSERT_TRUE(ServiceController().Start("MySQL"));
 }
+// The servers' own files in that bundle.
+inline const Text kHttpdConf = kApacheDir + "\\conf\\httpd.conf";
+inline const Text kApacheLog = kApacheDir + "\\logs\\error.log";
+inline const Text kMyIni = kMySqlDir + "\\my.ini";
+
+// A service of the bundle registered to start automatically, whose start
+// was asked for and came to nothing: it is stopped, with the code it kept.
+inline void RegisterStoppedService(const Text& name, const Text& program, const Text& arguments) {
+  ASSERT_TRUE(ServiceController().Create(name, name, "\"" + program + "\" " + arguments, "", false, std::nullopt, 2));
+}
+inline void ApacheRefusedToStart() { RegisterStoppedService("Apache2.4", kHttpd, "-k runservice"); }
+inline void MySqlRefusedToStart() { RegisterStoppedService("MySQL", kMysqld, "MySQL"); }
 }  // namespace shipped

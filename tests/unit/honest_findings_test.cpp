@@ -26,21 +26,9 @@ namespace {
 
 using namespace shipped;
 
-const Text kHttpdConf = kApacheDir + "\\conf\\httpd.conf";
-const Text kMyIni = kMySqlDir + "\\my.ini";
-const Text kApacheLog = kApacheDir + "\\logs\\error.log";
-
-// A service of the bundle set to start automatically whose start came to
-// nothing: it is stopped.
-void RefusedToStart(const Text& name, const Text& program, const Text& arguments) {
-  ASSERT_TRUE(ServiceController().Create(name, name, "\"" + program + "\" " + arguments, "", false, std::nullopt, 2));
-}
-void ApacheRefusedToStart() { RefusedToStart("Apache2.4", kHttpd, "-k runservice"); }
-void MySqlRefusedToStart() { RefusedToStart("MySQL", kMysqld, "MySQL"); }
-
 void Running(const Text& name, const Text& program, const Text& arguments) {
   sim::RegisterServiceProgram(program, [](const Text&) { return sim::ServiceBehaviour(); });
-  RefusedToStart(name, program, arguments);
+  RegisterStoppedService(name, program, arguments);
   ASSERT_TRUE(ServiceController().Start(name));
 }
 

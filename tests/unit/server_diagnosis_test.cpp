@@ -22,18 +22,7 @@ namespace {
 
 using namespace shipped;
 
-const Text kHttpdConf = kApacheDir + "\\conf\\httpd.conf";
-const Text kApacheLog = kApacheDir + "\\logs\\error.log";
 const Text kMySqlLog = kMySqlDir + "\\mysql_error.log";
-
-// A service of the bundle registered to start automatically, whose start
-// was asked for and came to nothing: it is stopped, with the code it kept.
-void RegisterStopped(const Text& name, const Text& program, const Text& arguments) {
-  ASSERT_TRUE(ServiceController().Create(name, name, "\"" + program + "\" " + arguments, "", false, std::nullopt, 2));
-}
-
-void ApacheRefusedToStart() { RegisterStopped("Apache2.4", kHttpd, "-k runservice"); }
-void MySqlRefusedToStart() { RegisterStopped("MySQL", kMysqld, "MySQL"); }
 
 void AppendHttpdConf(const Text& lines) {
   const std::optional<Text> now = ReadFilePart(kHttpdConf, 0, 1 << 20);
@@ -64,7 +53,7 @@ const std::vector<OwnWordCase>& Cases() {
          sim::SetEnvironmentVariable("PATH", "C:\\Windows\\system32;C:\\Windows");
          sim::CreateDirectories(root + "\\Extensions\\Apache2.4.39\\bin");
          CreateProgramFile(root + "\\Extensions\\Apache2.4.39\\bin\\httpd.exe");
-         RegisterStopped("Apache2.4", root + "\\Extensions\\Apache2.4.39\\bin\\httpd.exe", "-k runservice");
+         RegisterStoppedService("Apache2.4", root + "\\Extensions\\Apache2.4.39\\bin\\httpd.exe", "-k runservice");
        },
        Part::Apache, true, "program-path-expanded", Severity::Problem,
        {{"expanded_program", "C:\\C:\\Windows\\system32;C:\\Windows" "x\\Extensions\\Apache2.4.39\\bin\\httpd.exe"}},
@@ -82,7 +71,7 @@ const std::vector<OwnWordCase>& Cases() {
          const Text root = "C:\\" + Text(223, 'v');
          const Text dir = root + "\\Extensions\\Apache2.4.39";
          sim::CreateDirectories(dir + "\\bin");
-         RegisterStopped("Apache2.4", dir + "\\bin\\httpd.exe", "-k runservice");
+         RegisterStoppedService("Apache2.4", dir + "\\bin\\httpd.exe", "-k runservice");
        },
        Part::Apache, false, "program-path-too-long", Severity::Problem, {{"path_length", "264"}}, "259"},
       {"InstallerPathLongerThanWindowsAllows",
@@ -301,7 +290,7 @@ TEST_F(SimulatedMachine, ARunningServerIsNotBlamedForItsOldLogLines) {
   MakeBundleOfPrograms();
   sim::CreateFile(kApacheLog, "AH00072: make_sock: could not bind to address 0.0.0.0:80\r\n");
   sim::RegisterServiceProgram(kHttpd, [](const Text&) { return sim::ServiceBehaviour(); });
-  RegisterStopped("Apache2.4", kHttpd, "-k runservice");
+  RegisterStoppedService("Apache2.4", kHttpd, "-k runservice");
   ASSERT_TRUE(ServiceController().Start("Apache2.4"));
   for (const Finding& finding : DiagnoseServer(DescribeBundle(), Server::Apache, WindowFront())) {
     EXPECT_NE(finding.severity, Severity::Problem) << sim::GbkToUtf8(finding.message);

@@ -23,6 +23,16 @@ namespace {
 
 using namespace shipped;
 
+// A server that ends with its own error code while it starts, as Apache
+// does on a port in use or a configuration it refuses.
+sim::ServiceBehaviour EndsWhileStarting() {
+  sim::ServiceBehaviour behaviour;
+  behaviour.startDelayMs = 300;
+  behaviour.exitsWhileStarting = scm::kErrorServiceSpecificError;
+  behaviour.serviceSpecificExitCode = 1;
+  return behaviour;
+}
+
 class WindowTooltips : public MainWindowTest {
  protected:
   void OpenWithBundle(sim::ServiceBehaviour apache = {}, sim::ServiceBehaviour mysql = {}) {
@@ -51,10 +61,7 @@ class WindowTooltips : public MainWindowTest {
 };
 
 TEST_F(WindowTooltips, PortHeldByTheHttpDriverNamedOnTheDisabledApacheBox) {
-  sim::ServiceBehaviour portTaken;
-  portTaken.startDelayMs = 300;
-  portTaken.exitsWhileStarting = scm::kErrorServiceSpecificError;
-  portTaken.serviceSpecificExitCode = 1;
+  const sim::ServiceBehaviour portTaken = EndsWhileStarting();
   sim::AddTcpListener(80, 4);
   OpenWithBundle(portTaken);
   Window().Click(kAutoStartButton);
@@ -75,10 +82,7 @@ TEST_F(WindowTooltips, PortHeldByTheHttpDriverNamedOnTheDisabledApacheBox) {
 // that exists in the window as it stands (the auto-start button is still
 // enabled; the uninstall button is not).
 TEST_F(WindowTooltips, APortHeldByAnotherProgramIsNamedWithApachesLogLineAndAWayOut) {
-  sim::ServiceBehaviour portTaken;
-  portTaken.startDelayMs = 300;
-  portTaken.exitsWhileStarting = scm::kErrorServiceSpecificError;
-  portTaken.serviceSpecificExitCode = 1;
+  const sim::ServiceBehaviour portTaken = EndsWhileStarting();
   sim::AddTcpListener(80, 0);
   WriteServerConfigs("C:\\vemtra_pro", kApacheDir, kMySqlDir);
   sim::CreateFile(kApacheDir + "\\logs\\error.log",
@@ -104,10 +108,7 @@ TEST_F(WindowTooltips, APortHeldByAnotherProgramIsNamedWithApachesLogLineAndAWay
 // A failed start that neither the log nor the ports explain: the tooltip
 // lets Apache check its configuration and shows what it says.
 TEST_F(WindowTooltips, AFailedStartOnlyApachesOwnCheckExplainsIsNamedWithItsWords) {
-  sim::ServiceBehaviour badConfig;
-  badConfig.startDelayMs = 300;
-  badConfig.exitsWhileStarting = scm::kErrorServiceSpecificError;
-  badConfig.serviceSpecificExitCode = 1;
+  const sim::ServiceBehaviour badConfig = EndsWhileStarting();
   WriteServerConfigs("C:\\vemtra_pro", kApacheDir, kMySqlDir);
   OpenWithBundle(badConfig);
   const Text syntaxError = "AH00526: Syntax error on line 16 of C:/vemtra_pro/Extensions/Apache2.4.39/conf/httpd.conf:";
@@ -180,10 +181,7 @@ TEST_F(WindowTooltips, TheHeadingShowsAtOnceAndTheFindingsWhenTheyAreReady) {
 // something it read changes: Apache's own check, the slowest part, runs
 // once for as long as the configuration and the service stay the same.
 TEST_F(WindowTooltips, FindingsAreReusedUntilWhatTheyCameFromChanges) {
-  sim::ServiceBehaviour badConfig;
-  badConfig.startDelayMs = 300;
-  badConfig.exitsWhileStarting = scm::kErrorServiceSpecificError;
-  badConfig.serviceSpecificExitCode = 1;
+  const sim::ServiceBehaviour badConfig = EndsWhileStarting();
   WriteServerConfigs("C:\\vemtra_pro", kApacheDir, kMySqlDir);
   OpenWithBundle(badConfig);
   sim::SetProgramOutput(kHttpd, 1, "AH00526: Syntax error on line 3\r\n");
