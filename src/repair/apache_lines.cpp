@@ -101,3 +101,55 @@ std::vector<Text> HttpdWords(std::string_view line) {
   }
   return words;
 }
+
+void ApacheVariables::Set(std::string_view name, Text value) {
+  for (Variable& variable : variables_) {
+    if (ToUpper(variable.first) == ToUpper(name)) {
+      variable.second = std::move(value);
+      return;
+    }
+  }
+  variables_.emplace_back(Text(name), std::move(value));
+}
+
+const Text* ApacheVariables::Find(std::string_view name) const {
+  for (const Variable& variable : variables_) {
+    if (ToUpper(variable.first) == ToUpper(name)) return &variable.second;
+  }
+  return nullptr;
+}
+
+void ApacheVariables::Follow(const std::vector<Text>& words) {
+  if (words.size() >= 3 && ToUpper(words[0]) == "DEFINE") Set(words[1], words[2]);
+  if (words.size() >= 2 && ToUpper(words[0]) == "UNDEFINE") {
+    std::erase_if(variables_, [&](const Variable& variable) { return ToUpper(variable.first) == ToUpper(words[1]); });
+  }
+}
+
+Text ApacheVariables::Expanded(std::string_view line) const {
+  Text expanded;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == '$' && i + 1 < line.size() && line[i + 1] == '{') {
+      const size_t close = FindText(line, "}", i + 2);
+      const Text* value = close == Text::npos ? nullptr : Find(line.substr(i + 2, close - i - 2));
+      if (value) {
+        expanded += *value;
+        i = close + 1;
+        continue;
+      }
+    }
+    AppendCharacterAt(expanded, line, i);
+  }
+  return expanded;
+}
+
+std::vector<Text> VariablesUsed(std::string_view text) {
+  std::vector<Text> names;
+  for (size_t open = FindText(text, "${"); open != Text::npos; open = FindText(text, "${", open + 2)) {
+    const size_t close = FindText(text, "}", open + 2);
+    if (close == Text::npos) break;
+    names.emplace_back(text.substr(open + 2, close - open - 2));
+  }
+  return names;
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/text.h"
@@ -49,3 +50,29 @@ std::string_view ApacheWordsText(std::string_view line);
 // quote or a backslash stands for that byte, outside quotes a double
 // backslash for one.
 std::vector<Text> HttpdWords(std::string_view line);
+
+// The variables Define'd so far, by name in any letter case as the reader
+// looks them up, and lines expanded with them as the reader expands them
+// before it splits a line into words.
+class ApacheVariables {
+ public:
+  using Variable = std::pair<Text, Text>;  // name as Define'd, value
+
+  void Set(std::string_view name, Text value);
+  // The value; nothing for a name not Define'd with a value.
+  const Text* Find(std::string_view name) const;
+  // Follows a `Define name value` or `Undefine name` among a line's words
+  // as read.
+  void Follow(const std::vector<Text>& words);
+  // The line with each ${NAME} of a variable replaced by its value, any
+  // other as written.
+  Text Expanded(std::string_view line) const;
+  // Each variable once, in the order first Define'd.
+  const std::vector<Variable>& All() const { return variables_; }
+
+ private:
+  std::vector<Variable> variables_;
+};
+
+// The names of the ${NAME} references in a text.
+std::vector<Text> VariablesUsed(std::string_view text);

@@ -40,7 +40,8 @@ Text Spliced(std::string_view text, size_t offset, const std::vector<Splice>& sp
 }
 
 FileEdit EditOf(std::string_view content, std::vector<Splice> splices) {
-  std::sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+  // Stable: an insertion stays before a replacement that begins at the same byte.
+  std::stable_sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
   FileEdit edit;
   edit.outcome = EditOutcome::Changed;
   size_t copied = 0;

@@ -38,7 +38,9 @@ struct Splice {
 Text Spliced(std::string_view text, size_t offset, const std::vector<Splice>& splices);
 
 // The file with the splices applied and each line they change; no change
-// when the bytes stay the same. Each splice lies inside one line.
+// when the bytes stay the same. Each splice lies inside one line; splices
+// that begin at the same byte apply in the order given (an insertion
+// before the replacement that follows it).
 FileEdit EditOf(std::string_view content, std::vector<Splice> splices);
 
 // Whether the bytes hold a NUL byte: no text the transforms may change.

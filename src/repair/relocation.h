@@ -35,8 +35,17 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "repair/file_edit.h"
+
+// A variable Define'd in an Apache configuration file, its value as the
+// reader reads it (quotes removed, variables in it expanded).
+struct ApacheVariable {
+  Text name;
+  Text value;
+  friend bool operator==(const ApacheVariable&, const ApacheVariable&) = default;
+};
 
 // httpd.conf or a file it includes: the arguments of directives and of
 // section tags (`Define SRVROOT "C:/vemtra_pro/..."`, ServerRoot,
@@ -46,9 +55,22 @@
 // continuations as the reader joins them. An unquoted argument that would
 // hold a blank gets double quotes. A piped log ("|...") whose command
 // would get a blank is refused. The stock configuration writes the root
-// once, in `Define SRVROOT`, and `${SRVROOT}` elsewhere: only that line
-// changes.
-FileEdit RelocateApacheConfig(std::string_view content, std::string_view oldRoot, std::string_view newRoot);
+// once, in `Define SRVROOT`, and `${SRVROOT}` elsewhere, always in quotes:
+// only the Define's line changes.
+//
+// httpd puts a variable's value into a line before it splits the line into
+// words, so a line is checked with its variables expanded (those Define'd
+// earlier in the file, in file order whatever their conditions, and
+// `defined`): an unquoted argument using a variable whose value now holds a
+// blank (`DocumentRoot ${SRVROOT}/htdocs`) gets quotes too. For a file
+// included by httpd.conf, `defined` holds the variables of the files read
+// before it: ApacheVariablesAfter of their contents before the relocation.
+FileEdit RelocateApacheConfig(std::string_view content, std::string_view oldRoot, std::string_view newRoot,
+                              const std::vector<ApacheVariable>& defined = {});
+
+// The variables Define'd after reading `content` (not yet relocated), those
+// of `before` included, each once.
+std::vector<ApacheVariable> ApacheVariablesAfter(std::string_view content, const std::vector<ApacheVariable>& before = {});
 
 // my.ini or a file it includes: the values of options in every group
 // (basedir, datadir, log-error, plugin-dir, tmpdir, innodb_data_home_dir,

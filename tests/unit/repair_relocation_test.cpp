@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "file_edit_expectations.h"
+#include "memory_config_tree.h"
 #include "repair/relocation.h"
+#include "servers/apache_config.h"
+#include "servers/mysql_options.h"
 
 namespace {
 
@@ -101,6 +104,12 @@ TEST(RelocateApacheConfig, RewritesArgumentsThatBeginWithTheOldRoot) {
        "Alias /x XC:/vemtra_pro/WWW\n"
        "Redirect /y http://localhost/C:/vemtra_pro\n",
        kNew, Unchanged()},
+      {"lines of a section whose condition does not hold are rewritten too",
+       "<IfDefine SSL>\n  SSLCertificateFile C:/vemtra_pro/conf/server.crt\n</IfDefine>\n", "E:\\vemtra",
+       Changed("<IfDefine SSL>\n  SSLCertificateFile E:/vemtra/conf/server.crt\n</IfDefine>\n",
+               {{.line = 2,
+                 .before = "  SSLCertificateFile C:/vemtra_pro/conf/server.crt",
+                 .after = "  SSLCertificateFile E:/vemtra/conf/server.crt"}})},
       {"a piped log's command", "ErrorLog \"|C:/vemtra_pro/bin/rotatelogs.exe C:/vemtra_pro/logs/error.%Y.log 86400\"\n",
        "E:\\vemtra",
        Changed("ErrorLog \"|E:/vemtra/bin/rotatelogs.exe E:/vemtra/logs/error.%Y.log 86400\"\n",
@@ -152,6 +161,47 @@ TEST(RelocateApacheConfig, MatchesTheOldRootAsWholeNames) {
   ExpectEdit(RelocateApacheConfig("Alias /x \"C:/vemtra/x\"\n", "C:\\vemtra", "C:\\Vemtra"),
              Changed("Alias /x \"C:/Vemtra/x\"\n",
                      {{.line = 1, .before = "Alias /x \"C:/vemtra/x\"", .after = "Alias /x \"C:/Vemtra/x\""}}));
+}
+
+TEST(RelocateApacheConfig, ChecksLinesWithTheirVariablesExpanded) {
+  const Text conf =
+      "Define SRVROOT C:/vemtra_pro\nDocumentRoot ${SRVROOT}/htdocs\nServerRoot \"${SRVROOT}\"\nAlias /x ${OTHER}/x\n";
+  // httpd expands before it splits: the unquoted use would split at the blank.
+  ExpectEdit(RelocateApacheConfig(conf, kOld, kNew),
+             Changed("Define SRVROOT \"D:/web dir/vemtra\"\nDocumentRoot \"${SRVROOT}/htdocs\"\nServerRoot \"${SRVROOT}\"\n"
+                     "Alias /x ${OTHER}/x\n",
+                     {{.line = 1,
+                       .before = "Define SRVROOT C:/vemtra_pro",
+                       .after = "Define SRVROOT \"D:/web dir/vemtra\"",
+                       .quotesAdded = true},
+                      {.line = 2,
+                       .before = "DocumentRoot ${SRVROOT}/htdocs",
+                       .after = "DocumentRoot \"${SRVROOT}/htdocs\"",
+                       .quotesAdded = true}}));
+  // Without a blank the uses stay as they are.
+  ExpectEdit(RelocateApacheConfig(conf, kOld, "E:\\vemtra"),
+             Changed(ReplaceText(conf, "C:/vemtra_pro", "E:/vemtra"),
+                     {{.line = 1, .before = "Define SRVROOT C:/vemtra_pro", .after = "Define SRVROOT E:/vemtra"}}));
+  // A file included after httpd.conf, with httpd.conf's variables; the
+  // variable's name in another letter case.
+  const std::vector<ApacheVariable> defined = ApacheVariablesAfter(conf);
+  EXPECT_EQ(defined, (std::vector<ApacheVariable>{{"SRVROOT", "C:/vemtra_pro"}}));
+  ExpectEdit(RelocateApacheConfig("<VirtualHost *:80>\n  DocumentRoot ${SrvRoot}/www\n</VirtualHost>\n", kOld, kNew, defined),
+             Changed("<VirtualHost *:80>\n  DocumentRoot \"${SrvRoot}/www\"\n</VirtualHost>\n",
+                     {{.line = 2,
+                       .before = "  DocumentRoot ${SrvRoot}/www",
+                       .after = "  DocumentRoot \"${SrvRoot}/www\"",
+                       .quotesAdded = true}}));
+  // The value ends in 0x5C: its Define reads well, a quoted use would not.
+  ExpectEdit(RelocateApacheConfig("Define ROOT C:/vemtra_pro \nServerRoot \"${ROOT}\"\nDocumentRoot ${ROOT}/www\n", kOld, "D:\\運"),
+             Refused(EditRefusalKind::LinesNotRewritable, {2}));
+}
+
+TEST(ApacheVariablesAfter, FollowsDefineAndUndefineInFileOrder) {
+  const std::vector<ApacheVariable> before{{"A", "1"}, {"Z", "26"}};
+  const Text conf = "Define B 2\nDefine b 3\nUndefine A\n  Define C ${B}/x\n#Define D 4\nDefine E\n<IfDefine X>\nDefine F \"6 6\"\n</IfDefine>\n";
+  EXPECT_EQ(ApacheVariablesAfter(conf, before),
+            (std::vector<ApacheVariable>{{"Z", "26"}, {"B", "3"}, {"C", "3/x"}, {"F", "6 6"}}));
 }
 
 struct RootsCase {
@@ -232,6 +282,12 @@ TEST(RelocateMySqlOptions, RewritesValuesThatBeginWithTheOldRoot) {
        "[client]\n#datadir = C:/vemtra_pro/data\n  ; basedir=C:/vemtra_pro\n[C:/vemtra_pro]\n"
        "datadir = C:/vemtra_pro2/data\ngeneral-log-file = D:/logs/C:/vemtra_pro\nskip-networking\n",
        kNew, Unchanged()},
+      {"an end comment naming the old root stays",
+       "[mysqld]\nbasedir = C:/vemtra_pro # was C:/vemtra_pro\n", kNew,
+       Changed("[mysqld]\nbasedir = D:/web dir/vemtra # was C:/vemtra_pro\n",
+               {{.line = 2,
+                 .before = "basedir = C:/vemtra_pro # was C:/vemtra_pro",
+                 .after = "basedir = D:/web dir/vemtra # was C:/vemtra_pro"}})},
       {"every group, loose- options, !include and !includedir (taken as written: no escapes, no quotes)",
        "[client]\nsocket=C:/vemtra_pro/tmp/mysql.sock\n[mysqld]\n"
        "loose-innodb_data_home_dir = C:\\\\vemtra_pro\\\\data\\\\\n!include C:/vemtra_pro/conf.d/tuning.cnf\n"
@@ -354,6 +410,39 @@ TEST(Relocation, MariaDbsLargeTemplateWithAbsolutePaths) {
                               "innodb_data_home_dir = D:\\\\服务\\\\vemtra\\\\data\\\\"},
                              {124, "innodb_log_group_home_dir = C:\\\\vemtra_pro\\\\data\\\\",
                               "innodb_log_group_home_dir = D:\\\\服务\\\\vemtra\\\\data\\\\"}}));
+}
+
+// What the readers of src/servers then read: the new root, in every path.
+TEST(Relocation, TheReadersReadTheNewRoot) {
+  const Text apacheDir = "D:\\web dir\\vemtra\\Extensions\\Apache2.4.39";
+  const Text conf = ConcatText(Fixture("httpd-2.4.39.conf"), "ErrorLog ${SRVROOT}/logs/apache_error.log\n");
+  const FileEdit apache = RelocateApacheConfig(conf, kOld, kNew);
+  ASSERT_EQ(apache.outcome, EditOutcome::Changed);
+  MemoryConfigTree tree;
+  tree.Add(apacheDir + "\\conf\\httpd.conf", apache.content);
+  const ApacheConfig read = ParseApacheConfig(apacheDir + "\\conf\\httpd.conf", apacheDir, tree.Access());
+  ASSERT_TRUE(read.serverRoot.has_value());
+  EXPECT_EQ(read.serverRoot->path, apacheDir);
+  ASSERT_TRUE(read.documentRoot.has_value());
+  EXPECT_EQ(read.documentRoot->path, apacheDir + "\\htdocs");
+  EXPECT_EQ(read.ErrorLogFile(), apacheDir + "\\logs\\apache_error.log");
+  ASSERT_FALSE(read.modules.empty());
+  for (const ApacheModule& module : read.modules) EXPECT_TRUE(IsPathInside(module.file.path, apacheDir)) << module.file.path;
+  EXPECT_TRUE(read.problems.empty());
+
+  Text ini = Replaced(Fixture("my-large-mariadb-windows.ini"), "#innodb_data_home_dir = C:\\\\mysql\\\\data\\\\",
+                      "innodb_data_home_dir = C:\\\\vemtra_pro\\\\data\\\\");
+  ini = Replaced(ini, "\n[mysqld]\n", "\n[mysqld]\nbasedir=C:\\vemtra_pro\\mysql\ndatadir = \"C:/vemtra_pro/data\"\n");
+  const FileEdit mysql = RelocateMySqlOptions(ini, kOld, "D:\\tools\\vemtra");
+  ASSERT_EQ(mysql.outcome, EditOutcome::Changed);
+  tree.Add("D:\\tools\\vemtra\\mysql\\my.ini", mysql.content);
+  const MySqlOptions options = ParseMySqlOptions({"D:\\tools\\vemtra\\mysql\\my.ini"}, tree.Access());
+  EXPECT_TRUE(options.problems.empty());
+  const MySqlPlaces places = PlacesOf(options, "D:\\tools\\vemtra\\mysql", "PC");
+  EXPECT_EQ(places.basedir, "D:\\tools\\vemtra\\mysql");
+  EXPECT_EQ(places.datadir, "D:\\tools\\vemtra\\data");
+  ASSERT_TRUE(options.Last("innodb_data_home_dir").has_value());
+  EXPECT_EQ(options.Last("innodb_data_home_dir")->value, "D:\\tools\\vemtra\\data\\");
 }
 
 }  // namespace
