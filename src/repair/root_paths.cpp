@@ -71,6 +71,12 @@ Text Written(const DrivePath& root, std::string_view separator, std::string_view
   return written;
 }
 
+// Whether `to`, a drive root, needs a separator before `rest`: "D:" alone
+// would name the drive's current folder.
+bool NeedsRootSeparator(const DrivePath& to, std::string_view rest) {
+  return to.names.empty() && (rest.empty() || !IsSeparator(rest[0]));
+}
+
 }  // namespace
 
 std::optional<DrivePath> ParseDrivePath(std::string_view path) {
@@ -106,7 +112,7 @@ RootRewrite RewriteAt(std::string_view text, const RootPlace& place, const Drive
   RootRewrite rewrite{place.begin, place.end, Text(), false};
   rewrite.with = Written(to, place.style, escapes ? escapedBy : std::string_view(), escapes, rewrite.backslashesDoubled);
   const std::string_view rest = text.substr(place.end);
-  if (to.names.empty() && (rest.empty() || !IsSeparator(rest[0]))) rewrite.with += place.style;
+  if (NeedsRootSeparator(to, rest)) rewrite.with += place.style;
   const bool singleBackslashFollows = !rest.empty() && rest[0] == '\\' && (rest.size() == 1 || rest[1] != '\\');
   if (escapes && singleBackslashFollows && EndsInBackslashTrail(rewrite.with)) {
     rewrite.with += "\\\\";
@@ -123,8 +129,7 @@ Text RelocatedReading(std::string_view text, const DrivePath& from, const DriveP
     bool doubled = false;
     result.append(text.substr(copied, place.begin - copied));
     result.append(Written(to, place.style, std::string_view(), false, doubled));
-    const std::string_view rest = text.substr(place.end);
-    if (to.names.empty() && (rest.empty() || !IsSeparator(rest[0]))) result.append(place.style);
+    if (NeedsRootSeparator(to, text.substr(place.end))) result.append(place.style);
     copied = place.end;
   }
   result.append(text.substr(copied));

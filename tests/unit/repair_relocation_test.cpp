@@ -102,7 +102,8 @@ TEST(RelocateApacheConfig, RewritesArgumentsThatBeginWithTheOldRoot) {
        "DocumentRoot \"C:/vemtra_pro_old/WWW\"\n"
        "Alias /b \"C:/vemtra_pro.bak/WWW\"\n"
        "Alias /x XC:/vemtra_pro/WWW\n"
-       "Redirect /y http://localhost/C:/vemtra_pro\n",
+       "Redirect /y http://localhost/C:/vemtra_pro\n"
+       "# a comment continued \\\nDocumentRoot \"C:/vemtra_pro/WWW\"\n",
        kNew, Unchanged()},
       {"lines of a section whose condition does not hold are rewritten too",
        "<IfDefine SSL>\n  SSLCertificateFile C:/vemtra_pro/conf/server.crt\n</IfDefine>\n", "E:\\vemtra",
