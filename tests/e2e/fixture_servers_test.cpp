@@ -888,18 +888,27 @@ TEST_F(FixtureServer, ServiceRegisteredToAnotherFolderRunsThatFoldersProgram) {
 }
 
 // Registered without quotes around a path that holds a blank, the service
-// does not start under Wine's manager (Windows' tries the path up to each
-// blank in turn); quoted, it runs.
+// manager (Wine's as Windows') tries the path up to each blank in turn: the
+// bundle's program runs only while no program has the shorter name
+// ("C:\\vemtra-e2e\\web.exe" for "C:\\vemtra-e2e\\web dir\\..."); quoted,
+// it runs whatever lies there.
 TEST(FixtureServerRegistration, UnquotedPathWithABlankAndTheStartType) {
   CleanSlate slate;
   TestBundle bundle(std::string(kScenarioFolder) + "\\web dir", {bundle::Generation::From8});
   ASSERT_TRUE(bundle.Ok());
   ASSERT_TRUE(bundle.RegisterServiceUnquoted(bundle::kApacheProfile));
   EXPECT_EQ(BinaryPathOf(kApache), bundle.Httpd() + " " + bundle::kApacheProfile.serviceArguments);
-  const StartResult unquoted = StartAndSettle(kApache);
-  std::printf("--- Apache registered unquoted under a blank: %s\n", Describe(unquoted).c_str());
-  EXPECT_EQ(unquoted.status.currentState, scm::kStopped) << Describe(unquoted);
-  EXPECT_TRUE(bundle.Runs(bundle.Httpd()).empty());
+  ExpectRunning(StartAndSettle(kApache));
+  StopService(kApache);
+  const size_t runsBefore = bundle.Runs(bundle.Httpd()).size();
+
+  const std::string shorter = std::string(kScenarioFolder) + "\\web.exe";
+  const std::string other = Env().bundleProgramDir + "\\vemtra-hold-port.exe";
+  ASSERT_TRUE(CopyFileA(other.c_str(), shorter.c_str(), FALSE)) << other;
+  const StartResult shadowed = StartAndSettle(kApache);
+  std::printf("--- Apache registered unquoted, %s present: %s\n", shorter.c_str(), Describe(shadowed).c_str());
+  EXPECT_EQ(shadowed.status.currentState, scm::kStopped) << Describe(shadowed);
+  EXPECT_EQ(bundle.Runs(bundle.Httpd()).size(), runsBefore);
   ASSERT_TRUE(RemoveService(kApache));
 
   ASSERT_TRUE(bundle.RegisterServiceTo(bundle::kApacheProfile, bundle.Httpd()));

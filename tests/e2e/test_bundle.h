@@ -121,7 +121,8 @@ class TestBundle {
   // for `program` (another bundle's folder, say): "\"PROGRAM\" ARGUMENTS".
   bool RegisterServiceTo(const bundle::ServerProfile& profile, const std::string& program) const;
   // The server's service registered for this bundle's program without the
-  // quotes around its path: "C:\web dir\...\httpd.exe -k runservice".
+  // quotes around its path: "C:\web dir\...\httpd.exe -k runservice",
+  // which the manager reads up to each blank in turn ("C:\web.exe" first).
   bool RegisterServiceUnquoted(const bundle::ServerProfile& profile) const;
   // The bundle's program of the server.
   std::string ProgramOf(const bundle::ServerProfile& profile) const {
