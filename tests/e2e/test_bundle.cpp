@@ -158,7 +158,8 @@ std::unique_ptr<StartedConsoleProgram> TestBundle::StartOwnMysqld(const std::vec
     Sleep(kPollMs);
   }
   if (running.value_or(false)) return program;
-  ADD_FAILURE() << Mysqld() << " outside the service did not come up: " << Describe(program->Finish(0));
+  ADD_FAILURE() << Mysqld() << " outside the service did not come up: "
+                << Describe(program->Finish(kOwnMysqldTimeoutMs));
   return nullptr;
 }
 
