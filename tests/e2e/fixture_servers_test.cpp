@@ -6,14 +6,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "fixtures/bundle/fixture_paths.h"
 #include "fixtures/bundle/path_text.h"
 #include "fixtures/bundle/server_profiles.h"
 #include "fixtures/bundle/socket_handle.h"
 #include "fixtures/bundle/text_files.h"
+#include "fixtures/bundle/config_texts.h"
 #include "ansi_text.h"
 #include "console_program.h"
+#include "e2e_env.h"
 #include "http_get.h"
 #include "port_holder.h"
 #include "scenario_support.h"
@@ -303,6 +306,25 @@ std::vector<std::string> InvalidListenPort(const TestBundle& b) {
   return ProcessingError(line, ConfAsNamed(b), "Invalid address or port");
 }
 
+std::string DocumentRootLine(const std::string& folder) {
+  return "DocumentRoot \"" + bundle::WithForwardSlashes(folder) + "\"";
+}
+
+// Real Apache 2.4 stops on the server's DocumentRoot that is no folder.
+std::vector<std::string> DocumentRootMissing(const TestBundle& b) {
+  const std::string gone = b.Root() + "\\WWW\\gone";
+  const auto line = b.ReplaceLine(b.HttpdConf(), DocumentRootLine(b.Root() + "\\WWW"), DocumentRootLine(gone));
+  return ProcessingError(line, ConfAsNamed(b),
+                         "DocumentRoot '" + bundle::WithForwardSlashes(gone) + "' is not a directory, or is not readable");
+}
+
+// Apache loads a module at its LoadModule line and names the file as written.
+std::vector<std::string> ModuleMissing(const TestBundle& b) {
+  const auto line = b.AppendLine(b.HttpdConf(), "LoadModule rewrite_module modules/mod_rewrite.so");
+  return ReadingError(line, ConfAsNamed(b),
+                      "Cannot load modules/mod_rewrite.so into server: The specified module could not be found.  ");
+}
+
 struct ConfigFaultCase {
   const char* name;
   ConfigFault stage;
@@ -319,6 +341,8 @@ const ConfigFaultCase kConfigFaults[] = {
     {"ArgumentMissing", ArgumentMissing},
     {"ListenInsideADirectorySection", ListenInsideADirectorySection},
     {"InvalidListenPort", InvalidListenPort},
+    {"DocumentRootMissing", DocumentRootMissing},
+    {"ModuleMissing", ModuleMissing},
 };
 
 class FixtureServerApacheConfig : public ::testing::TestWithParam<ConfigFaultCase> {
@@ -327,8 +351,12 @@ class FixtureServerApacheConfig : public ::testing::TestWithParam<ConfigFaultCas
   TestBundle bundle_{kRootFrom8, {bundle::Generation::From8}};
 };
 
-TEST_P(FixtureServerApacheConfig, RefusedByTheCheckAndTheService) {
+TEST_P(FixtureServerApacheConfig, RefusedByTheCheckAndTheServiceUntilUndone) {
   ASSERT_TRUE(bundle_.Ok());
+  // The configuration as laid out, to put back afterwards.
+  const std::string conf = bundle_.ApacheDir() + "\\conf";
+  const std::string kept = std::string(kScenarioFolder) + "\\conf-as-laid-out";
+  ASSERT_TRUE(bundle::CopyTree(conf, kept));
   const std::vector<std::string> expected = GetParam().stage(bundle_);
 
   const ApacheCheck check = CheckApacheConfig(bundle_, {"-t"});
@@ -347,6 +375,12 @@ TEST_P(FixtureServerApacheConfig, RefusedByTheCheckAndTheService) {
   const std::vector<std::string> notes = bundle::ReadNotes(bundle::RunLogPathOf(bundle_.Httpd()));
   ASSERT_FALSE(notes.empty());
   EXPECT_EQ(notes.back(), "service: Apache refuses to start: " + expected.front());
+
+  // Undone by hand: the configuration put back as it was.
+  ASSERT_TRUE(bundle::RemoveTree(conf));
+  ASSERT_TRUE(bundle::CopyTree(kept, conf));
+  EXPECT_EQ(CheckApacheConfig(bundle_, {"-t"}).lines, std::vector<std::string>{"Syntax OK"});
+  ExpectRunning(StartAndSettle(kApache));
 }
 
 std::string ConfigFaultName(const ::testing::TestParamInfo<ConfigFaultCase>& info) { return info.param.name; }
@@ -386,6 +420,101 @@ TEST_F(FixtureServer, ApacheListensOnEveryPortAndLogsOneItCannotBind) {
 
   // Port 80, bound before 8080 failed, was let go again.
   holder.Release();
+  ExpectRunning(StartAndSettle(kApache));
+}
+
+// A module's file that Windows' loader loads (the fixture's DLL) counts as
+// the module; a folder made for a DocumentRoot is one.
+TEST_F(FixtureServer, ApacheStartsOnceTheModuleAndTheDocumentRootAreThere) {
+  ASSERT_TRUE(bundle_.Ok());
+  ASSERT_TRUE(ModuleMissing(bundle_).size() == 1);
+  const std::string gone = bundle_.Root() + "\\WWW\\gone";
+  ASSERT_TRUE(bundle_.ReplaceLine(bundle_.HttpdConf(), DocumentRootLine(bundle_.Root() + "\\WWW"), DocumentRootLine(gone)));
+  InstallApache(bundle_);
+  ExpectRefused(StartAndSettle(kApache));
+
+  const std::string module = bundle_.ApacheDir() + "\\modules\\mod_rewrite.so";
+  ASSERT_TRUE(bundle::CreateFolders(bundle::ParentOf(module)));
+  const std::string dll = Env().bundleProgramDir + "\\" + bundle::kHttpdWithDllFolder + "\\" + bundle::kDependencyDll;
+  ASSERT_TRUE(CopyFileA(dll.c_str(), module.c_str(), FALSE)) << dll;
+  // Now the DocumentRoot stops it, when Apache processes what it read.
+  const ApacheCheck check = CheckApacheConfig(bundle_, {"-t"});
+  ASSERT_EQ(check.lines.size(), 2u) << Shown(check.lines);
+  EXPECT_EQ(check.lines[1], "DocumentRoot '" + bundle::WithForwardSlashes(gone) + "' is not a directory, or is not readable");
+
+  ASSERT_TRUE(bundle::CreateFolders(gone));
+  EXPECT_EQ(CheckApacheConfig(bundle_, {"-t"}).lines, std::vector<std::string>{"Syntax OK"});
+  ExpectRunning(StartAndSettle(kApache));
+  EXPECT_EQ(HttpGet(AdminPage(80), kHttpTimeoutMs).status, 200);
+}
+
+struct ListenCase {
+  const char* name;
+  const char* listenLine;  // replacing "Listen 80"
+  uint16_t port;           // where Apache then listens
+  uint16_t notPort;        // where it then does not
+};
+
+const ListenCase kListenCases[] = {
+    {"AsLaidOut", "Listen 80", 80, 8080},
+    {"ChangedTo8080", "Listen 8080", 8080, 80},
+};
+
+class FixtureServerApacheListen : public ::testing::TestWithParam<ListenCase> {
+ protected:
+  CleanSlate slate_;
+  TestBundle bundle_{kRootFrom8, {bundle::Generation::From8}};
+};
+
+// On the port its Listen names, and when another program holds that port,
+// refused with the lines real Apache writes; started once it is free.
+TEST_P(FixtureServerApacheListen, ListensWhereItsListenSaysUnlessAnotherProgramHoldsIt) {
+  ASSERT_TRUE(bundle_.Ok());
+  ASSERT_TRUE(bundle_.ReplaceLine(bundle_.HttpdConf(), "Listen 80", GetParam().listenLine));
+  const uint16_t port = GetParam().port;
+  InstallApache(bundle_);
+  ExpectRunning(StartAndSettle(kApache));
+  EXPECT_EQ(HttpGet(AdminPage(port), kHttpTimeoutMs).status, 200);
+  EXPECT_FALSE(AcceptsConnections(GetParam().notPort));
+  StopService(kApache);
+
+  PortHolder holder(port);
+  ASSERT_TRUE(holder.Ok());
+  ExpectRefused(StartAndSettle(kApache));
+  const std::vector<Text> lastRun = LinesOfLastRun(bundle_.ApacheErrorLogLines(), kApacheLogDialect, kLastRunLines);
+  const std::vector<std::string> expected = {
+      "(OS 10048)Only one usage of each socket address (protocol/network address/port) is normally permitted.  : "
+      "AH00072: make_sock: could not bind to address 0.0.0.0:" + std::to_string(port),
+      "AH00451: no listening sockets available, shutting down",
+      "AH00015: Unable to open logs",
+  };
+  EXPECT_EQ(lastRun, expected) << Shown(lastRun);
+
+  holder.Release();
+  ExpectRunning(StartAndSettle(kApache));
+  EXPECT_EQ(HttpGet(AdminPage(port), kHttpTimeoutMs).status, 200);
+}
+
+std::string ListenName(const ::testing::TestParamInfo<ListenCase>& info) { return info.param.name; }
+INSTANTIATE_TEST_SUITE_P(Ports, FixtureServerApacheListen, ::testing::ValuesIn(kListenCases), ListenName);
+
+// With check-hang, Apache's own check never ends until it is killed.
+TEST_F(FixtureServer, ApacheCheckHangsAsSwitchedUntilKilled) {
+  ASSERT_TRUE(bundle_.Ok());
+  bundle::FaultSwitches switches;
+  switches.checkHangs = true;
+  ASSERT_TRUE(bundle_.SetFaults(bundle_.Httpd(), switches));
+  StartedConsoleProgram check(bundle_.Httpd(), {"-t"});
+  ASSERT_TRUE(check.Started());
+  constexpr DWORD kLongerThanAnyCheckMs = 3000;
+  const ConsoleRun run = check.Finish(kLongerThanAnyCheckMs);
+  EXPECT_FALSE(run.finished) << Describe(run);
+  const std::vector<std::string> notes = bundle::ReadNotes(bundle::RunLogPathOf(bundle_.Httpd()));
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back(), "check: hangs until it is killed, as switched");
+
+  // The service itself is not held up by the switch.
+  InstallApache(bundle_);
   ExpectRunning(StartAndSettle(kApache));
 }
 
@@ -457,6 +586,211 @@ TEST_P(FixtureServerMySqlStop, LoggedAndTheStartFails) {
 std::string MySqlStopName(const ::testing::TestParamInfo<MySqlStopCase>& info) { return info.param.name; }
 INSTANTIATE_TEST_SUITE_P(Staged, FixtureServerMySqlStop, ::testing::ValuesIn(kMySqlStops), MySqlStopName);
 
+// --- MySQL's causes, staged and undone ---------------------------------------------
+
+// What a MySQL cause leaves: its bundle, and what stages it beside the
+// files (another program, a line to undo).
+struct MySqlScene {
+  TestBundle& bundle;
+  std::unique_ptr<StartedConsoleProgram> ownMysqld;
+  std::optional<std::string> originalMyIni;
+};
+
+struct MySqlCause {
+  const char* name;
+  // Stages the cause; gives the messages mysqld logs for it after its first
+  // line, before "[ERROR] Aborting".
+  std::vector<std::string> (*stage)(MySqlScene& scene);
+  // Undoes it by hand.
+  void (*undo)(MySqlScene& scene);
+  std::optional<LogCause> cause;  // what the log's reader finds, where it names one
+};
+
+void KeepMyIni(MySqlScene& scene) { scene.originalMyIni = bundle::ReadTextFile(scene.bundle.MyIni()); }
+
+void PutMyIniBack(MySqlScene& scene) {
+  ASSERT_TRUE(scene.originalMyIni.has_value());
+  EXPECT_TRUE(scene.bundle.WriteText(scene.bundle.MyIni(), *scene.originalMyIni));
+}
+
+std::vector<std::string> InnoDbRefused(const std::vector<std::string>& innoDbMessages) {
+  std::vector<std::string> lines;
+  for (const std::string& message : innoDbMessages) lines.push_back("[ERROR] " + message);
+  for (const char* line : {"[ERROR] InnoDB: Plugin initialization aborted with error Generic error",
+                           "[ERROR] Plugin 'InnoDB' init function returned error.",
+                           "[ERROR] Plugin 'InnoDB' registration as a STORAGE ENGINE failed.",
+                           "[ERROR] Failed to initialize builtin plugins."}) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+constexpr uint64_t kMb = 1024 * 1024;
+
+std::vector<std::string> Ibdata1Smaller(MySqlScene& scene) {
+  scene.bundle.ResizeIbdata1(10 * kMb);
+  return InnoDbRefused({"InnoDB: The Auto-extending innodb_system data file '.\\ibdata1' is of a different size 640 "
+                        "pages (rounded down to MB) than specified in the .cnf file: initial 768 pages, max 0 (relevant "
+                        "if non-zero) pages!"});
+}
+
+void Ibdata1Back(MySqlScene& scene) { scene.bundle.ResizeIbdata1(bundle::kIbdata1Bytes); }
+
+std::vector<std::string> DataFilePathLarger(MySqlScene& scene) {
+  KeepMyIni(scene);
+  scene.bundle.SetInnoDbDataFilePath("ibdata1:20M:autoextend");
+  return InnoDbRefused({"InnoDB: The Auto-extending innodb_system data file '.\\ibdata1' is of a different size 768 "
+                        "pages (rounded down to MB) than specified in the .cnf file: initial 1280 pages, max 0 "
+                        "(relevant if non-zero) pages!"});
+}
+
+std::vector<std::string> DataFilePathFixedSmaller(MySqlScene& scene) {
+  KeepMyIni(scene);
+  scene.bundle.SetInnoDbDataFilePath("ibdata1:10M");
+  return InnoDbRefused({"InnoDB: The innodb_system data file '.\\ibdata1' is of a different size 768 pages (rounded "
+                        "down to MB) than the 640 pages specified in the .cnf file!"});
+}
+
+// This bundle's own mysqld, started outside the service, holds InnoDB's
+// files (and the port, which mysqld would come to only later).
+std::vector<std::string> OwnMysqldRunning(MySqlScene& scene) {
+  scene.ownMysqld = scene.bundle.StartOwnMysqld();
+  EXPECT_TRUE(scene.ownMysqld);
+  return InnoDbRefused({"InnoDB: The innodb_system data file 'ibdata1' must be writable",
+                        "InnoDB: The innodb_system data file 'ibdata1' must be writable"});
+}
+
+void OwnMysqldEnded(MySqlScene& scene) { scene.ownMysqld.reset(); }
+
+// An option that 5.7 no longer knows; before it one with loose-, which is
+// only a warning.
+std::vector<std::string> UnknownOption(MySqlScene& scene) {
+  KeepMyIni(scene);
+  scene.bundle.AddMySqlOption("loose-vemtra-extra=1");
+  scene.bundle.AddMySqlOption("innodb_additional_mem_pool_size=8M");
+  return {"[Warning] unknown variable 'loose-vemtra-extra=1'",
+          "[ERROR] unknown variable 'innodb_additional_mem_pool_size=8M'"};
+}
+
+std::vector<std::string> UnknownOptionWithoutValue(MySqlScene& scene) {
+  KeepMyIni(scene);
+  scene.bundle.AddMySqlOption("skip-locking");
+  return {"[ERROR] unknown option '--skip-locking'"};
+}
+
+// A basedir that does not exist holds no error messages: mysqld says so
+// at once, and ends once its plugins are up.
+std::vector<std::string> BasedirMissing(MySqlScene& scene) {
+  KeepMyIni(scene);
+  const std::string mySqlDir = bundle::WithForwardSlashes(scene.bundle.MySqlDir());
+  scene.bundle.ReplaceLine(scene.bundle.MyIni(), "basedir=\"" + mySqlDir + "\"", "basedir=\"" + mySqlDir + "/gone\"");
+  return {"[ERROR] Can't find error-message file '" + scene.bundle.MySqlDir() +
+              "\\gone\\share\\errmsg.sys'. Check error-message file location and 'lc-messages-dir' configuration "
+              "directive.",
+          "[ERROR] Unable to read errmsg.sys file"};
+}
+
+const MySqlCause kMySqlCauses[] = {
+    {"Ibdata1Smaller", Ibdata1Smaller, Ibdata1Back, LogCause::InnoDbDataFileSize},
+    {"DataFilePathLarger", DataFilePathLarger, PutMyIniBack, LogCause::InnoDbDataFileSize},
+    {"DataFilePathFixedSmaller", DataFilePathFixedSmaller, PutMyIniBack, LogCause::InnoDbDataFileSize},
+    {"OwnMysqldRunning", OwnMysqldRunning, OwnMysqldEnded, std::nullopt},
+    {"UnknownOption", UnknownOption, PutMyIniBack, LogCause::UnknownOption},
+    {"UnknownOptionWithoutValue", UnknownOptionWithoutValue, PutMyIniBack, LogCause::UnknownOption},
+    {"BasedirMissing", BasedirMissing, PutMyIniBack, std::nullopt},
+};
+
+class FixtureServerMySqlCause : public ::testing::TestWithParam<MySqlCause> {
+ protected:
+  CleanSlate slate_;
+  TestBundle bundle_{kRootFrom8, {bundle::Generation::From8}};
+};
+
+TEST_P(FixtureServerMySqlCause, LoggedAsMySqlLogsItAndStartsOnceUndone) {
+  ASSERT_TRUE(bundle_.Ok());
+  MySqlScene scene{bundle_, nullptr, std::nullopt};
+  std::vector<std::string> expected = GetParam().stage(scene);
+  InstallMySql(bundle_);
+  ExpectRefused(StartAndSettle(kMySql));
+
+  const std::vector<Text> lastRun = LinesOfLastRun(bundle_.MySqlErrorLogLines(), kMySqlLogDialect, kLastRunLines);
+  const std::vector<std::string> messages = MySqlMessages(lastRun);
+  ASSERT_GE(messages.size(), expected.size() + 2) << Shown(lastRun);
+  EXPECT_TRUE(kMySqlLogDialect.beginsRun(lastRun.front())) << Shown(lastRun);
+  expected.push_back("[ERROR] Aborting");
+  EXPECT_EQ(std::vector<std::string>(messages.begin() + 1, messages.begin() + 1 + expected.size()), expected)
+      << Shown(lastRun);
+  if (GetParam().cause) {
+    const std::vector<LogFinding> findings = RecogniseLog(lastRun, kMySqlLogDialect);
+    ASSERT_FALSE(findings.empty()) << Shown(lastRun);
+    EXPECT_EQ(findings[0].cause, *GetParam().cause) << Shown(lastRun);
+  }
+
+  GetParam().undo(scene);
+  ExpectRunning(StartAndSettle(kMySql));
+  EXPECT_TRUE(AcceptsConnections(bundle::kMySqlProfile.port));
+}
+
+std::string MySqlCauseName(const ::testing::TestParamInfo<MySqlCause>& info) { return info.param.name; }
+INSTANTIATE_TEST_SUITE_P(Staged, FixtureServerMySqlCause, ::testing::ValuesIn(kMySqlCauses), MySqlCauseName);
+
+// mysqld outside the service, as a user starts it: it reads no service's
+// group, logs to its console with --console, and holds its port until it
+// is ended.
+TEST_F(FixtureServer, OwnMysqldOutsideTheServiceRunsUntilEnded) {
+  ASSERT_TRUE(bundle_.Ok());
+  std::unique_ptr<StartedConsoleProgram> own = bundle_.StartOwnMysqld();
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(AcceptsConnections(bundle::kMySqlProfile.port));
+  EXPECT_FALSE(bundle::ReadTextFile(bundle_.MySqlErrorLog()).has_value()) << "--console logs to standard error";
+  const ConsoleRun killed = own->Finish(0);
+  EXPECT_FALSE(killed.finished);
+  EXPECT_FALSE(AcceptsConnections(bundle::kMySqlProfile.port));
+
+  // Started again while the service runs: the service holds InnoDB's files.
+  InstallMySql(bundle_);
+  ExpectRunning(StartAndSettle(kMySql));
+  const ConsoleRun second = RunConsoleProgram(bundle_.Mysqld(), {"--console"});
+  EXPECT_TRUE(second.finished);
+  EXPECT_EQ(second.exitCode, 1u);
+  const std::vector<std::string> messages = MySqlMessages(bundle::TextLines(second.err));
+  EXPECT_NE(std::find(messages.begin(), messages.end(), "[ERROR] InnoDB: The innodb_system data file 'ibdata1' must be writable"),
+            messages.end())
+      << second.err;
+}
+
+// my.ini saved by Notepad as UTF-8 in a bundle whose path is Chinese:
+// mysqld stops at the byte order mark before its log is open; without the
+// mark its paths still read wrong; in the ANSI code page again it runs.
+TEST(FixtureServerMySqlEncoding, Utf8WithByteOrderMarkUnderAChinesePath) {
+  CleanSlate slate;
+  TestBundle bundle(std::string(kScenarioFolder) + "\\新建文件夹\\vemtra_pro", {bundle::Generation::From8});
+  ASSERT_TRUE(bundle.Ok());
+  const std::optional<std::string> ansi = bundle::ReadTextFile(bundle.MyIni());
+  ASSERT_TRUE(ansi);
+  ASSERT_TRUE(bundle.SaveAsUtf8WithBom(bundle.MyIni()));
+  const ConsoleRun marked = RunConsoleProgram(bundle.Mysqld(), {"--console"});
+  EXPECT_EQ(marked.exitCode, 1u) << Describe(marked);
+  EXPECT_EQ(bundle::TextLines(marked.err),
+            (std::vector<std::string>{"mysqld: [ERROR] Found option without preceding group in config file " +
+                                          bundle.MyIni() + " at line 1!",
+                                      "mysqld: [ERROR] Fatal error in defaults handling. Program aborted!"}))
+      << Describe(marked);
+  InstallMySql(bundle);
+  ExpectRefused(StartAndSettle(kMySql));
+  EXPECT_FALSE(bundle::ReadTextFile(bundle.MySqlErrorLog()).has_value()) << "stopped before its log was open";
+
+  const std::optional<std::string> utf8 = bundle::ReadTextFile(bundle.MyIni());
+  ASSERT_TRUE(utf8 && utf8->size() > 3);
+  ASSERT_TRUE(bundle.WriteText(bundle.MyIni(), utf8->substr(3)));
+  const ConsoleRun unmarked = RunConsoleProgram(bundle.Mysqld(), {"--console"});
+  EXPECT_EQ(unmarked.exitCode, 1u) << Describe(unmarked);
+  EXPECT_NE(unmarked.err.find("Can't change dir to '"), std::string::npos) << Describe(unmarked);
+
+  ASSERT_TRUE(bundle.WriteText(bundle.MyIni(), *ansi));
+  ExpectRunning(StartAndSettle(kMySql));
+}
+
 TEST_F(FixtureServer, MySqlListensWhereItsOptionFilesSay) {
   ASSERT_TRUE(bundle_.Ok());
   ASSERT_TRUE(bundle_.ReplaceLine(bundle_.MyIni(), "port=3306", "port=3307"));
@@ -480,6 +814,110 @@ TEST_F(FixtureServer, MySqlListensWhereItsOptionFilesSay) {
   EXPECT_NE(std::find(log.begin(), log.end(), "Version: '5.7.26'  socket: ''  port: 3308  MySQL Community Server (GPL)"),
             log.end())
       << defaultLog << "\n" << Shown(log);
+}
+
+// --- A bundle moved, services registered elsewhere ----------------------------------
+
+// Moved after its configuration was written: with the old tree gone both
+// servers stop on the old paths; written again for the new root, both run.
+TEST(FixtureServerMoved, StopsOnTheOldRootUntilTheConfigurationNamesTheNewOne) {
+  CleanSlate slate;
+  TestBundle bundle(kRootFrom8, {bundle::Generation::From8});
+  ASSERT_TRUE(bundle.Ok());
+  ASSERT_TRUE(bundle.MoveTo(std::string(kScenarioFolder) + "\\moved", OldTree::Removed));
+  ASSERT_FALSE(wine_test::FileExists(bundle.OldRoot()));
+  InstallApache(bundle);
+  InstallMySql(bundle);
+
+  const ApacheCheck check = CheckApacheConfig(bundle, {"-t"});
+  ASSERT_EQ(check.lines.size(), 1u) << Shown(check.lines);
+  EXPECT_EQ(check.lines[0].rfind("httpd.exe: Syntax error on line ", 0), 0u) << check.lines[0];
+  EXPECT_NE(check.lines[0].find(" of " + ConfAsNamed(bundle) + ": ServerRoot must be a valid directory"),
+            std::string::npos)
+      << check.lines[0];
+  ExpectRefused(StartAndSettle(kApache));
+  ExpectRefused(StartAndSettle(kMySql));
+  const std::vector<std::string> notes = bundle::ReadNotes(bundle::RunLogPathOf(bundle.Mysqld()));
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back(), "service: mysqld refuses to start: mysqld: Could not open file '" +
+                              bundle::MySqlErrorLogPathIn(bundle::MySqlDirOf(bundle.OldRoot(), bundle::Generation::From8)) +
+                              "' for error logging: No such file or directory");
+
+  ASSERT_TRUE(bundle.WriteText(bundle.HttpdConf(), bundle::DefaultHttpdConf(bundle.ApacheDir(), bundle.Root())));
+  ASSERT_TRUE(bundle.WriteText(bundle.MyIni(), bundle::DefaultMyIni(bundle.MySqlDir())));
+  ExpectRunning(StartAndSettle(kApache));
+  ExpectRunning(StartAndSettle(kMySql));
+  EXPECT_FALSE(bundle.ApacheErrorLogLines().empty());
+  EXPECT_FALSE(bundle.MySqlErrorLogLines().empty());
+}
+
+// Copied with the old tree kept: the new tree's servers run, on the old
+// tree's folders, and log there.
+TEST(FixtureServerMoved, CopiedRunsOnTheOldTreesFolders) {
+  CleanSlate slate;
+  TestBundle bundle(kRootFrom8, {bundle::Generation::From8});
+  ASSERT_TRUE(bundle.Ok());
+  ASSERT_TRUE(bundle.MoveTo(std::string(kScenarioFolder) + "\\copy", OldTree::Kept));
+  InstallApache(bundle);
+  InstallMySql(bundle);
+  ExpectRunning(StartAndSettle(kApache));
+  ExpectRunning(StartAndSettle(kMySql));
+  EXPECT_TRUE(bundle.ApacheErrorLogLines().empty());
+  EXPECT_TRUE(bundle.MySqlErrorLogLines().empty());
+  const std::string oldMySqlDir = bundle::MySqlDirOf(bundle.OldRoot(), bundle::Generation::From8);
+  EXPECT_FALSE(bundle.LogLines(bundle::ApacheErrorLogPathIn(bundle::ApacheDirOf(bundle.OldRoot(), bundle::Generation::From8)))
+                   .empty());
+  EXPECT_FALSE(bundle.LogLines(bundle::MySqlErrorLogPathIn(oldMySqlDir)).empty());
+}
+
+// The service registered for another folder's program runs that program.
+TEST_F(FixtureServer, ServiceRegisteredToAnotherFolderRunsThatFoldersProgram) {
+  ASSERT_TRUE(bundle_.Ok());
+  TestBundle other(std::string(kScenarioFolder) + "\\other", {bundle::Generation::From8});
+  ASSERT_TRUE(other.Ok());
+  ASSERT_TRUE(bundle_.RegisterServiceTo(bundle::kApacheProfile, other.Httpd()));
+  EXPECT_EQ(BinaryPathOf(kApache), ExpectedBinaryPath(other.Httpd(), bundle::kApacheProfile.serviceArguments));
+  ExpectRunning(StartAndSettle(kApache));
+  EXPECT_TRUE(bundle_.Runs(bundle_.Httpd()).empty());
+  EXPECT_FALSE(other.ApacheErrorLogLines().empty());
+  ASSERT_TRUE(RemoveService(kApache));
+
+  ASSERT_TRUE(bundle_.RegisterServiceTo(bundle::kApacheProfile, bundle_.Httpd()));
+  ExpectRunning(StartAndSettle(kApache));
+  EXPECT_FALSE(bundle_.ApacheErrorLogLines().empty());
+}
+
+// Registered without quotes around a path that holds a blank, the service
+// manager (Wine's as Windows') tries the path up to each blank in turn: the
+// bundle's program runs only while no program has the shorter name
+// ("C:\\vemtra-e2e\\web.exe" for "C:\\vemtra-e2e\\web dir\\..."); quoted,
+// it runs whatever lies there.
+TEST(FixtureServerRegistration, UnquotedPathWithABlankAndTheStartType) {
+  CleanSlate slate;
+  TestBundle bundle(std::string(kScenarioFolder) + "\\web dir", {bundle::Generation::From8});
+  ASSERT_TRUE(bundle.Ok());
+  ASSERT_TRUE(bundle.RegisterServiceUnquoted(bundle::kApacheProfile));
+  EXPECT_EQ(BinaryPathOf(kApache), bundle.Httpd() + " " + bundle::kApacheProfile.serviceArguments);
+  ExpectRunning(StartAndSettle(kApache));
+  StopService(kApache);
+  const size_t runsBefore = bundle.Runs(bundle.Httpd()).size();
+
+  const std::string shorter = std::string(kScenarioFolder) + "\\web.exe";
+  const std::string other = Env().bundleProgramDir + "\\vemtra-hold-port.exe";
+  ASSERT_TRUE(CopyFileA(other.c_str(), shorter.c_str(), FALSE)) << other;
+  const StartResult shadowed = StartAndSettle(kApache);
+  std::printf("--- Apache registered unquoted, %s present: %s\n", shorter.c_str(), Describe(shadowed).c_str());
+  EXPECT_EQ(shadowed.status.currentState, scm::kStopped) << Describe(shadowed);
+  EXPECT_EQ(bundle.Runs(bundle.Httpd()).size(), runsBefore);
+  ASSERT_TRUE(RemoveService(kApache));
+
+  ASSERT_TRUE(bundle.RegisterServiceTo(bundle::kApacheProfile, bundle.Httpd()));
+  EXPECT_EQ(StartTypeOf(kApache), 3u);
+  ASSERT_TRUE(SetStartType(kApache, 2));
+  EXPECT_EQ(StartTypeOf(kApache), 2u);
+  ASSERT_TRUE(SetStartType(kApache, 3));
+  EXPECT_EQ(StartTypeOf(kApache), 3u);
+  ExpectRunning(StartAndSettle(kApache));
 }
 
 // --- A program that needs a DLL ----------------------------------------------------
