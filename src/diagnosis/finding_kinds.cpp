@@ -97,6 +97,7 @@ constexpr FindingKind kFindingKinds[] = {
     {FindingCode::LogSystemTablesMissing, "log-system-tables-missing"},
     {FindingCode::LogUnknownOption, "log-unknown-option"},
     {FindingCode::LogInnoDbDataFileSize, "log-innodb-data-file-size"},
+    {FindingCode::LogInnoDbFileNotWritable, "log-innodb-file-not-writable"},
     {FindingCode::LogInnoDbFileMissing, "log-innodb-file-missing"},
     {FindingCode::LogInnoDbFileLocked, "log-innodb-file-locked"},
     {FindingCode::LogInnoDbOsError, "log-innodb-os-error"},
@@ -152,6 +153,8 @@ constexpr EvidenceKind kEvidenceKinds[] = {
     {EvidenceKey::CheckOutput3, "check_output_3", "检查输出"},
     {EvidenceKey::CheckOutput4, "check_output_4", "检查输出"},
     {EvidenceKey::CheckOutput5, "check_output_5", "检查输出"},
+    {EvidenceKey::Option, "option", "选项"},
+    {EvidenceKey::NamedFile, "named_file", "日志提到的文件"},
 };
 
 // Each table holds every value of its enum once, in the enum's order: a
@@ -164,7 +167,7 @@ consteval bool InEnumOrder() {
     if (static_cast<size_t>(kEvidenceKinds[i].key) != i) return false;
   }
   return std::size(kFindingKinds) == static_cast<size_t>(FindingCode::EventServer) + 1 &&
-         std::size(kEvidenceKinds) == static_cast<size_t>(EvidenceKey::CheckOutput5) + 1;
+         std::size(kEvidenceKinds) == static_cast<size_t>(EvidenceKey::NamedFile) + 1;
 }
 static_assert(InEnumOrder(), "a kind's row must stand at its enum value");
 

@@ -44,7 +44,7 @@ enum class FindingCode : uint8_t {
   MySqlDatadirMissing, MySqlDatadirElsewhere, MySqlSystemTablesMissing, MySqlPortNot3306,
   // The servers' error logs.
   LogPortInUse, LogConfigSyntax, LogUnopenable, LogModuleLoadFailed, LogDatadirMissing, LogSystemTablesMissing,
-  LogUnknownOption, LogInnoDbDataFileSize, LogInnoDbFileMissing, LogInnoDbFileLocked, LogInnoDbOsError, LogInnoDbCorruption, LogError,
+  LogUnknownOption, LogInnoDbDataFileSize, LogInnoDbFileNotWritable, LogInnoDbFileMissing, LogInnoDbFileLocked, LogInnoDbOsError, LogInnoDbCorruption, LogError,
   // The Windows event log.
   EventServiceManager, EventServer,
 };
@@ -67,7 +67,7 @@ enum class EvidenceKey : uint8_t {
   RegisteredProgram, BundleProgram, StartType, State, ExitCode, ExitMessage, ServiceExitCode, ProcessId, Program,
   Services, Port, Error, ExpandedProgram, PathLength, Machine, MissingDll, NeededBy, Runtime, Module, ConfigFile,
   ConfigLine, OldRoot, NewRoot, LogFile, LogLine, LogNextLine, Event, EventTime, Command, CheckOutput, CheckOutput2,
-  CheckOutput3, CheckOutput4, CheckOutput5,
+  CheckOutput3, CheckOutput4, CheckOutput5, Option, NamedFile,
 };
 
 struct EvidenceKind {

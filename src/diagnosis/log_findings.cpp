@@ -76,6 +76,12 @@ constexpr LogCauseRow kLogCauses[] = {
                          "（不要改动数据文件），",
                          w.again);
      }},
+    {LogCause::InnoDbFileNotWritable, FindingCode::LogInnoDbFileNotWritable, Severity::Problem,
+     [](const CauseWords& w) {
+       return ConcatText("InnoDB不能写数据文件", SpacedFile(w.found),
+                         "：它被另一个程序占用（多半是另一个正在运行的 mysqld），或者是只读的。请关闭那个程序（或去掉文件的只读属性），",
+                         w.again);
+     }},
     {LogCause::InnoDbFileMissing, FindingCode::LogInnoDbFileMissing, Severity::Problem,
      [](const CauseWords& w) {
        return ConcatText("InnoDB找不到数据文件", SpacedFile(w.found), OsErrorText(w.found.osError),
@@ -125,6 +131,8 @@ void AddLogFindings(const ServerTraits& traits, const ServerFilesView& view, int
     if (!found.extraLine.empty()) {
       evidence.push_back({EvidenceKey::LogNextLine, EscapeControlCharacters(found.extraLine)});
     }
+    if (!found.option.empty()) evidence.push_back({EvidenceKey::Option, EscapeControlCharacters(found.option)});
+    if (!found.file.empty()) evidence.push_back({EvidenceKey::NamedFile, EscapeControlCharacters(found.file)});
     const CauseWords words{found, traits, ConcatText(traits.title, "的错误日志说"), again};
     AddFinding(findings, traits.subject, row.severity, row.code, EscapeControlCharacters(row.sentence(words)),
                std::move(evidence));

@@ -27,6 +27,8 @@ enum class LogCause {
   InnoDbDataFileSize,   // InnoDB "data file .\ibdata1 is of a different size 640 pages (rounded down to MB) than
                         // specified in the .cnf file: initial 768 pages" (one line from 5.6 on, three before)
   InnoDbFileLocked,     // InnoDB "Unable to lock .\ibdata1, error: 32", operating system error 32 or 33
+  InnoDbFileNotWritable,  // InnoDB "The innodb_system data file 'ibdata1' must be writable" (Windows: another
+                          // mysqld holds it, or it is read-only)
   InnoDbFileMissing,    // InnoDB's operating system error 2 or 3, "cannot find the path specified", a tablespace file
                         // that is missing
   InnoDbOsError,        // any other InnoDB "Operating system error number N"

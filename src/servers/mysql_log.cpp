@@ -107,6 +107,11 @@ void MatchDataFileSize(LogLineMatches& m) {
 void MatchInnoDb(LogLineMatches& m) {
   const std::string_view line = m.Line();
   MatchDataFileSize(m);
+  if (Contains(line, " must be writable")) {
+    LogFinding finding = FindingOf(LogCause::InnoDbFileNotWritable);
+    if (const auto file = After(line, "data file '")) finding.file = Text(UpTo(*file, "'"));
+    AddInnoDb(m, std::move(finding));
+  }
   if (const auto number = After(line, "Operating system error number ")) {
     const int osError = LeadingNumber(*number);
     const LogCause cause = osError == 2 || osError == 3     ? LogCause::InnoDbFileMissing

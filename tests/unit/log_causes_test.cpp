@@ -330,6 +330,16 @@ TEST(RecogniseLog, InnoDbCauses) {
   ExpectFindings(
       kMySqlLogDialect,
       {
+          {"5.7 on Windows: ibdata1 held open by another mysqld",
+           {"2026-12-13T04:32:08.123456Z 0 [ERROR] InnoDB: The innodb_system data file 'ibdata1' must be writable",
+            "2026-12-13T04:32:08.123456Z 0 [ERROR] InnoDB: The innodb_system data file 'ibdata1' must be writable",
+            "2026-12-13T04:32:08.123456Z 0 [ERROR] InnoDB: Plugin initialization aborted with error Generic error",
+            "2026-12-13T04:32:08.123456Z 0 [ERROR] Plugin 'InnoDB' init function returned error.",
+            "2026-12-13T04:32:08.123456Z 0 [ERROR] Aborting"},
+           {{.cause = LogCause::InnoDbFileNotWritable,
+             .line = "2026-12-13T04:32:08.123456Z 0 [ERROR] InnoDB: The innodb_system data file 'ibdata1' must be "
+                     "writable",
+             .file = "ibdata1"}}},
           {"5.5: ibdata1 smaller than innodb_data_file_path, over three lines",
            innoDb55DataFileSize,
            {{.cause = LogCause::InnoDbDataFileSize,
