@@ -31,6 +31,3 @@ struct Invocation {
 std::optional<Invocation> ParseArguments(const std::vector<Text>& args, size_t first,
                                          const std::vector<OptionSpec>& options, size_t positionals, Text& error);
 
-// A decimal 32-bit integer, with an optional leading minus; nothing for
-// anything else.
-std::optional<int32_t> ParseInt(const Text& text);

@@ -7,7 +7,7 @@
 #include "support/machine_lock.h"
 
 // The name of the machine lock that is the turn.
-inline constexpr char kChangeTurnLock[] = "vemtra-ctl.service-changes";
+inline constexpr const char* kChangeTurnLock = kServiceChangesLock;
 
 class ChangeTurn {
  public:

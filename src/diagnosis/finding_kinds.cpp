@@ -155,6 +155,7 @@ constexpr EvidenceKind kEvidenceKinds[] = {
     {EvidenceKey::CheckOutput5, "check_output_5", "检查输出"},
     {EvidenceKey::Option, "option", "选项"},
     {EvidenceKey::NamedFile, "named_file", "日志提到的文件"},
+    {EvidenceKey::NamedLine, "named_line", "日志提到的行"},
 };
 
 // Each table holds every value of its enum once, in the enum's order: a
@@ -167,7 +168,7 @@ consteval bool InEnumOrder() {
     if (static_cast<size_t>(kEvidenceKinds[i].key) != i) return false;
   }
   return std::size(kFindingKinds) == static_cast<size_t>(FindingCode::EventServer) + 1 &&
-         std::size(kEvidenceKinds) == static_cast<size_t>(EvidenceKey::NamedFile) + 1;
+         std::size(kEvidenceKinds) == static_cast<size_t>(EvidenceKey::NamedLine) + 1;
 }
 static_assert(InEnumOrder(), "a kind's row must stand at its enum value");
 

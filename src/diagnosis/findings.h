@@ -67,7 +67,7 @@ enum class EvidenceKey : uint8_t {
   RegisteredProgram, BundleProgram, StartType, State, ExitCode, ExitMessage, ServiceExitCode, ProcessId, Program,
   Services, Port, Error, ExpandedProgram, PathLength, Machine, MissingDll, NeededBy, Runtime, Module, ConfigFile,
   ConfigLine, OldRoot, NewRoot, LogFile, LogLine, LogNextLine, Event, EventTime, Command, CheckOutput, CheckOutput2,
-  CheckOutput3, CheckOutput4, CheckOutput5, Option, NamedFile,
+  CheckOutput3, CheckOutput4, CheckOutput5, Option, NamedFile, NamedLine,
 };
 
 struct EvidenceKind {

@@ -133,6 +133,7 @@ void AddLogFindings(const ServerTraits& traits, const ServerFilesView& view, int
     }
     if (!found.option.empty()) evidence.push_back({EvidenceKey::Option, EscapeControlCharacters(found.option)});
     if (!found.file.empty()) evidence.push_back({EvidenceKey::NamedFile, EscapeControlCharacters(found.file)});
+    if (found.fileLine > 0) evidence.push_back({EvidenceKey::NamedLine, Number(found.fileLine)});
     const CauseWords words{found, traits, ConcatText(traits.title, "的错误日志说"), again};
     AddFinding(findings, traits.subject, row.severity, row.code, EscapeControlCharacters(row.sentence(words)),
                std::move(evidence));

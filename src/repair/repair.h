@@ -26,6 +26,9 @@ enum class RepairKind : uint8_t {
   SetDataFileSize,     // ibdata1's size differs from innodb_data_file_path
 };
 
+// The kind's stable name, for scripts and the journal ("relocate-bundle").
+const char* RepairKindName(RepairKind kind);
+
 // A file a repair rewrites: its bytes when the repair was worked out and
 // the bytes it gets.
 struct PlannedFile {
@@ -85,7 +88,7 @@ enum class NextStepKind : uint8_t {
 
 struct NextStep {
   NextStepKind kind;
-  Server server;
+  std::optional<Server> server;  // none: the bundle's (both servers')
   FindingCode cause;
   Text title;   // the sentence
   Text target;  // OpenFile: the file; OpenAddress: the address

@@ -40,6 +40,11 @@ std::u16string ToUtf16(const Text& ansi);
 // page; unchanged when it is plain ASCII or no valid UTF-8 (already ANSI).
 Text AnsiFromUtf8(const Text& text);
 
+// The same for text that must keep every character: nothing when the
+// bytes are no valid UTF-8 or a character has no form in the ANSI code
+// page (no '?' or look-alike in its place).
+std::optional<Text> AnsiFromUtf8Exactly(std::string_view utf8);
+
 // The system's folders and kind.
 struct SystemInfo {
   Text windowsFolder;     // C:\Windows

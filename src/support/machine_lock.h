@@ -10,6 +10,10 @@
 
 #include "support/text.h"
 
+// The lock of the machine's service changes: one program (vemtra-ctl, or
+// the window while it repairs) changes the bundle's services at a time.
+inline constexpr char kServiceChangesLock[] = "vemtra-ctl.service-changes";
+
 class MachineLock {
  public:
   enum class Outcome {

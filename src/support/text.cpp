@@ -1,6 +1,7 @@
 #include "support/text.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -243,4 +244,20 @@ Text WithSeparators(std::string_view path, char separator) {
     if (CharWidth(result, i) == 1 && IsSeparator(result[i])) result[i] = separator;
   }
   return result;
+}
+
+std::optional<int32_t> ParseInt(std::string_view text) {
+  if (text.empty() || text.size() > 11) return std::nullopt;
+  size_t at = text[0] == '-' ? 1 : 0;
+  if (at == text.size()) return std::nullopt;
+  int64_t value = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return std::nullopt;
+    value = value * 10 + (text[at] - '0');
+  }
+  if (text[0] == '-') value = -value;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(value);
 }

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,10 @@ class TextSet {
 // begin only where a character begins. An empty needle is found at `from`
 // while `from` lies inside the text. Ignoring case folds ASCII letters only.
 size_t FindText(std::string_view text, std::string_view needle, size_t from = 0, bool ignoreCase = false);
+
+// A decimal 32-bit integer, with an optional leading minus; nothing for
+// anything else.
+std::optional<int32_t> ParseInt(std::string_view text);
 
 // Every occurrence of `find` replaced, scanning left to right.
 Text ReplaceText(std::string_view text, std::string_view find, std::string_view replacement);

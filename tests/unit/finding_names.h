@@ -19,7 +19,7 @@ struct NamedEvidence {
 };
 
 inline EvidenceKey EvidenceKeyNamed(std::string_view name) {
-  for (int i = 0; i <= static_cast<int>(EvidenceKey::NamedFile); ++i) {
+  for (int i = 0; i <= static_cast<int>(EvidenceKey::NamedLine); ++i) {
     const auto key = static_cast<EvidenceKey>(i);
     if (KindOf(key).name == name) return key;
   }

@@ -104,6 +104,14 @@ Text AnsiFromUtf8(const Text& text) {
   }
 }
 
+std::optional<Text> AnsiFromUtf8Exactly(std::string_view utf8) {
+  try {
+    return sim::Utf8ToGbk(Text(utf8));
+  } catch (const std::runtime_error&) {
+    return std::nullopt;  // no valid UTF-8, or a character GBK lacks
+  }
+}
+
 SystemInfo ReadSystemInfo() { return sim::TheMachine().system; }
 
 std::optional<Text> EnvironmentVariable(const Text& name) {

@@ -107,6 +107,24 @@ Text AnsiFromUtf8(const Text& text) {
   return win32::FromWide(win32::ToWide(text, CP_UTF8), CP_ACP);
 }
 
+std::optional<Text> AnsiFromUtf8Exactly(std::string_view utf8) {
+  if (utf8.empty()) return Text();
+  const int wideLength =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (wideLength <= 0) return std::nullopt;
+  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), wideLength);
+  BOOL usedDefault = FALSE;
+  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, nullptr, 0, nullptr,
+                                         &usedDefault);
+  if (length <= 0 || usedDefault) return std::nullopt;
+  Text ansi(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, ansi.data(), length, nullptr,
+                      &usedDefault);
+  if (usedDefault) return std::nullopt;
+  return ansi;
+}
+
 std::u16string ToUtf16(const Text& ansi) {
   const std::wstring wide = win32::ToWide(ansi, CP_ACP);
   return std::u16string(wide.begin(), wide.end());
