@@ -48,6 +48,13 @@ const Words<Severity>& WordsOf(Severity severity) { return WordsIn(kSeverities, 
 const Words<Subject>& WordsOf(Subject subject) { return WordsIn(kSubjects, subject); }
 const Words<RootOrigin>& WordsOf(RootOrigin origin) { return WordsIn(kOrigins, origin); }
 
+
+Text EvidenceLine(const Evidence& piece) {
+  return ConcatText("       ", EvidenceLabel(piece.key), "：", piece.value, "\n");
+}
+
+}  // namespace
+
 // A JSON string of the text: ASCII as it is, everything else as \uXXXX.
 Text JsonString(const Text& text) {
   Text json = "\"";
@@ -67,12 +74,6 @@ Text JsonString(const Text& text) {
 }
 
 Text JsonMember(const char* key, const Text& value) { return ConcatText("\"", key, "\": ", JsonString(value)); }
-
-Text EvidenceLine(const Evidence& piece) {
-  return ConcatText("       ", EvidenceLabel(piece.key), "：", piece.value, "\n");
-}
-
-}  // namespace
 
 Text RootOriginText(const Bundle& bundle) {
   const Words<RootOrigin>& words = WordsOf(bundle.origin);

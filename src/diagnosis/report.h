@@ -28,3 +28,8 @@ Text FindingLinesWithDecisiveEvidence(const Findings& findings, size_t piecesEac
 
 // The bundle and the findings as one JSON object.
 Text FindingsJson(const Bundle& bundle, const Findings& findings);
+
+// A JSON string of the text (ASCII as it is, everything else as \uXXXX),
+// and a member "key": "value".
+Text JsonString(const Text& text);
+Text JsonMember(const char* key, const Text& value);

@@ -1,0 +1,445 @@
+// Repairs on the simulated machine, one row per cause: the cause is
+// staged, the plan holds exactly its repair, applying it leaves the server
+// running and the diagnosis without the cause, and undo puts every file
+// back byte for byte and every service's settings as they were. Then the
+// failures on the way, each leaving everything as it was. The servers here
+// read their files at each start the way the real ones do for the staged
+// cause (a row says when its server starts). Literals are GBK bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "bundle/bundle.h"
+#include "cli/console_wording.h"
+#include "diagnosis/diagnosis.h"
+#include "fake_servers.h"
+#include "finding_names.h"
+#include "platform/sim/sim_files.h"
+#include "platform/sim/sim_machine.h"
+#include "platform/sim/sim_machine_lock.h"
+#include "repair/apply.h"
+#include "repair/plan.h"
+#include "simulated_machine.h"
+#include "support/files.h"
+#include "support/machine_lock.h"
+#include "svcctl/scm.h"
+
+namespace {
+
+using namespace shipped;
+
+const Text kMySqlLog = kMySqlDir + "\\mysql_error.log";
+
+Text Read(const Text& path) { return ReadFilePart(path, 0, 1 << 24).value_or(Text()); }
+bool Contains(const Text& path, std::string_view part) { return Read(path).find(part) != Text::npos; }
+
+// When each server's program, run as its service, starts: decided at each
+// start from the files as they are then.
+std::function<bool()> apacheStarts;
+std::function<bool()> mySqlStarts;
+// Whether the Windows web service stops when asked.
+bool httpServiceStops = true;
+
+sim::ServiceBehaviour StartsIf(const std::function<bool()>& starts) {
+  sim::ServiceBehaviour behaviour;
+  behaviour.startDelayMs = 500;
+  if (starts && !starts()) behaviour.exitsWhileStarting = 1;
+  return behaviour;
+}
+
+// The bundle with both servers installable and reading their files.
+void MakeReadingServers() {
+  MakeInstallableBundle();
+  sim::RegisterServiceProgram(kHttpd, [](const Text&) { return StartsIf(apacheStarts); });
+  sim::RegisterServiceProgram(kMysqld, [](const Text&) { return StartsIf(mySqlStarts); });
+}
+
+void Install(const Text& server) {
+  ASSERT_TRUE(RunProgram(server == "Apache2.4" ? "\"" + kHttpd + "\" -k install" : "\"" + kMysqld + "\"  install",
+                         true, kShowHidden));
+}
+
+// The service is registered and was asked to start, which came to nothing.
+void InstalledAndFailed(const Text& service) {
+  Install(service);
+  ServiceController().Start(service);
+  SleepFor(2000);
+  ASSERT_NE(ServiceController().QueryState(service), static_cast<int32_t>(scm::kRunning));
+}
+
+void InstalledAndRunning(const Text& service) {
+  Install(service);
+  ASSERT_TRUE(ServiceController().Start(service));
+  SleepFor(2000);
+  ASSERT_EQ(ServiceController().QueryState(service), static_cast<int32_t>(scm::kRunning));
+}
+
+// my.ini that names its error log, and that log ending with the lines.
+void MySqlLogSays(const Text& iniLines, const Text& logLines) {
+  sim::CreateFile(kMyIni, "[mysqld]\r\nport=3306\r\nbasedir=\"" + ForwardSlashed(kMySqlDir) + "\"\r\ndatadir=\"" +
+                              ForwardSlashed(kMySqlDir) + "/data\"\r\nlog-error=\"" + ForwardSlashed(kMySqlLog) +
+                              "\"\r\n" + iniLines);
+  sim::CreateFile(kMySqlLog, logLines);
+}
+
+Text LogLine(const Text& text) { return "2027-01-15T07:59:00.000000Z 0 [ERROR] " + text + "\r\n"; }
+
+struct RepairCase {
+  const char* name;
+  std::function<void()> stage;
+  Server server;
+  RepairKind kind;
+  const char* cause;
+  const char* titleSays;
+};
+
+const std::vector<RepairCase>& Cases() {
+  static const std::vector<RepairCase> cases = {
+      {"ApacheOfAMovedBundle",
+       [] {
+         MakeReadingServers();
+         sim::CreateFile(kHttpdConf,
+                         "# Apache's own\r\nDefine SRVROOT \"C:/old place/Extensions/Apache2.4.39\"\r\n"
+                         "ServerRoot \"${SRVROOT}\"\r\nListen 80\r\nDocumentRoot \"C:/old place/WWW\"\r\n"
+                         "<Directory \"C:/old place/WWW\">\r\n</Directory>\r\nErrorLog \"logs/error.log\"\r\n");
+         apacheStarts = [] { return !Contains(kHttpdConf, "old place"); };
+         InstalledAndFailed("Apache2.4");
+       },
+       Server::Apache, RepairKind::RelocateBundle, "apache-serverroot-missing", "C:\\old place"},
+      {"MySqlOfAMovedBundle",
+       [] {
+         MakeReadingServers();
+         sim::CreateFile(kMyIni, "[mysqld]\r\nport=3306\r\nbasedir=\"D:/old/Extensions/mysql5.7.26\"\r\n"
+                                 "datadir=\"D:/old/Extensions/mysql5.7.26/data\"\r\n");
+         mySqlStarts = [] { return !Contains(kMyIni, "D:/old"); };
+         InstalledAndFailed("MySQL");
+       },
+       Server::MySql, RepairKind::RelocateBundle, "mysql-basedir-missing", "D:\\old"},
+      {"PortOfApacheHeldByTheHttpDriverForIis",
+       [] {
+         MakeReadingServers();
+         ASSERT_TRUE(ServiceController().Create("W3SVC", "World Wide Web Publishing Service",
+                                                "C:\\Windows\\system32\\svchost.exe -k iissvcs", "", false,
+                                                std::nullopt, scm::kAutoStart));
+         sim::RegisterServiceProgram("C:\\Windows\\system32\\svchost.exe", [](const Text&) {
+           sim::ServiceBehaviour behaviour;
+           behaviour.acceptsStop = httpServiceStops;
+           return behaviour;
+         });
+         ASSERT_TRUE(ServiceController().Start("W3SVC"));
+         sim::AddTcpListenerWhileRunning(80, 4, "W3SVC");
+         apacheStarts = [] { return ServiceController().QueryState("W3SVC") == static_cast<int32_t>(scm::kStopped); };
+         InstalledAndFailed("Apache2.4");
+       },
+       Server::Apache, RepairKind::StopHttpServices, "port-http-driver", "W3SVC"},
+      {"PortOfMySqlHeldByAnotherInstallsService",
+       [] {
+         MakeReadingServers();
+         const Text other = "C:\\Program Files\\MySQL\\MySQL Server 8.0\\bin\\mysqld.exe";
+         sim::CreateDirectories("C:\\Program Files\\MySQL\\MySQL Server 8.0\\bin");
+         CreateProgramFile(other);
+         sim::RegisterServiceProgram(other, [](const Text&) { return sim::ServiceBehaviour(); });
+         ASSERT_TRUE(ServiceController().Create("MySQL80", "MySQL80", "\"" + other + "\" MySQL80", "", false,
+                                                std::nullopt, scm::kAutoStart));
+         ASSERT_TRUE(ServiceController().Start("MySQL80"));
+         const uint32_t id = sim::FindService("MySQL80")->processId;
+         sim::SetProcessProgram(id, other);
+         sim::AddTcpListenerWhileRunning(3306, id, "MySQL80");
+         mySqlStarts = [] { return ServiceController().QueryState("MySQL80") == static_cast<int32_t>(scm::kStopped); };
+         InstalledAndFailed("MySQL");
+       },
+       Server::MySql, RepairKind::StopOtherService, "port-taken", "MySQL80"},
+      {"PortOfMySqlHeldByTheBundlesOwnMysqldOutsideItsService",
+       [] {
+         MakeReadingServers();
+         sim::SetProcessProgram(4242, kMysqld);
+         sim::AddTcpListener(3306, 4242);
+         mySqlStarts = [] { return ListeningTcpSockets().listeners.empty(); };
+         InstalledAndFailed("MySQL");
+       },
+       Server::MySql, RepairKind::EndProcess, "port-taken", "4242"},
+      {"PortOfApacheHeldByAnOrdinaryProgram",
+       [] {
+         MakeReadingServers();
+         sim::SetProcessProgram(5000, "C:\\Program Files\\Skype\\Skype.exe");
+         sim::AddTcpListener(80, 5000);
+         apacheStarts = [] { return !Contains(kHttpdConf, "Listen 80\r\n"); };
+         InstalledAndFailed("Apache2.4");
+       },
+       Server::Apache, RepairKind::MoveApachePort, "port-taken", "8080"},
+      {"ApacheRegisteredToAnotherFolder",
+       [] {
+         MakeReadingServers();
+         const Text other = "D:\\old\\Extensions\\Apache2.4.39\\bin\\httpd.exe";
+         sim::CreateDirectories("D:\\old\\Extensions\\Apache2.4.39\\bin");
+         CreateProgramFile(other);
+         sim::RegisterServiceProgram(other, [](const Text&) {
+           sim::ServiceBehaviour fails;
+           fails.exitsWhileStarting = 1;
+           return fails;
+         });
+         RegisterStoppedService("Apache2.4", other, "-k runservice");
+       },
+       Server::Apache, RepairKind::Reregister, "service-foreign-program", "D:\\old"},
+      {"MySqlSetToStartByHand",
+       [] {
+         MakeReadingServers();
+         InstalledAndRunning("MySQL");
+         ASSERT_TRUE(ServiceController().SetStartType("MySQL", scm::kDemandStart));
+       },
+       Server::MySql, RepairKind::SetAutomatic, "service-not-automatic", "自动启动"},
+      {"MySqlStopsOnAnOptionItDoesNotKnow",
+       [] {
+         MakeReadingServers();
+         MySqlLogSays("query_cache_sizee=0\r\n",
+                      LogLine("unknown variable 'query_cache_sizee=0'") + LogLine("Aborting"));
+         mySqlStarts = [] { return !Contains(kMyIni, "\nquery_cache_sizee"); };
+         InstalledAndFailed("MySQL");
+       },
+       Server::MySql, RepairKind::CommentOutOption, "log-unknown-option", "query_cache_sizee"},
+      {"MyIniSavedAsUtf8WithAMark",
+       [] {
+         MakeReadingServers();
+         sim::CreateFile(kMyIni, "\xEF\xBB\xBF[mysqld]\r\nport=3306\r\n# 数据目录 \xE6\x95\xB0\r\nbasedir=\"" +
+                                     ForwardSlashed(kMySqlDir) + "\"\r\n");
+         mySqlStarts = [] { return Read(kMyIni).rfind("\xEF\xBB\xBF", 0) != 0; };
+         InstalledAndFailed("MySQL");
+       },
+       Server::MySql, RepairKind::ReencodeOptionFile, "mysql-option-error", "BOM"},
+      {"SystemDataFileOfAnotherSizeThanConfigured",
+       [] {
+         MakeReadingServers();
+         MySqlLogSays("innodb_data_file_path=ibdata1:12M:autoextend\r\n",
+                      LogLine("InnoDB: The Auto-extending innodb_system data file './ibdata1' is of a different size "
+                              "640 pages (rounded down to MB) than specified in the .cnf file: initial 768 pages, max "
+                              "0 (relevant if non-zero) pages!") +
+                          LogLine("Aborting"));
+         sim::CreateFile(kMySqlDir + "\\data\\ibdata1", Text(10 << 20, '\0'));
+         mySqlStarts = [] { return Contains(kMyIni, "ibdata1:10M:autoextend"); };
+         InstalledAndFailed("MySQL");
+       },
+       Server::MySql, RepairKind::SetDataFileSize, "log-innodb-data-file-size", "10M"},
+  };
+  return cases;
+}
+
+// Every file under the simulated drives, by host path: what undo must give
+// back (the journal and the backups aside, which stay).
+std::map<std::string, std::string> FilesUnder(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    if (name == kJournalName || name.size() > 4 && name.substr(name.size() - 4) == ".bak") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files[entry.path().string()] = bytes.str();
+  }
+  return files;
+}
+
+struct ServiceSettings {
+  Text binaryPath;
+  uint32_t startType;
+  Text displayName;
+  friend bool operator==(const ServiceSettings&, const ServiceSettings&) = default;
+};
+
+std::map<Text, ServiceSettings> ServicesNow() {
+  std::map<Text, ServiceSettings> services;
+  for (const sim::ServiceSnapshot& service : sim::AllServices()) {
+    services[service.name] = {service.binaryPath, service.startType, service.displayName};
+  }
+  return services;
+}
+
+class RepairApply : public SimulatedMachine, public ::testing::WithParamInterface<RepairCase> {
+ protected:
+  void SetUp() override {
+    SimulatedMachine::SetUp();
+    apacheStarts = nullptr;
+    mySqlStarts = nullptr;
+  }
+  void TearDown() override {
+    apacheStarts = nullptr;
+    mySqlStarts = nullptr;
+    httpServiceStops = true;
+    SimulatedMachine::TearDown();
+  }
+  const FrontState front_ = ConsoleFront();
+};
+
+TEST_P(RepairApply, PlannedAppliedVerifiedAndUndone) {
+  const RepairCase& c = GetParam();
+  c.stage();
+  if (HasFatalFailure()) return;
+  const Bundle bundle = DescribeBundle();
+  const auto filesBefore = FilesUnder(root_);
+  const auto servicesBefore = ServicesNow();
+
+  const RepairPlan plan = PlanRepairs(bundle, Diagnose(bundle, front_));
+  ASSERT_EQ(plan.repairs.size(), 1u);
+  const Repair& repair = plan.repairs.front();
+  EXPECT_EQ(repair.kind, c.kind);
+  EXPECT_EQ(repair.server, c.server);
+  EXPECT_EQ(KindOf(repair.cause).name, std::string_view(c.cause));
+  EXPECT_NE(repair.title.find(c.titleSays), Text::npos) << repair.title;
+  EXPECT_EQ(FilesUnder(root_), filesBefore) << "planning changed a file";
+
+  const RepairOutcome outcome = ApplyRepair(bundle, front_, repair);
+  ASSERT_EQ(outcome.result, RepairResult::Done) << outcome.message;
+  EXPECT_FALSE(Holds(outcome.findingsAfter, c.cause));
+  const Text service = TraitsOf(c.server).ServiceNameIn(bundle);
+  EXPECT_EQ(ServiceController().QueryState(service), static_cast<int32_t>(scm::kRunning));
+  EXPECT_TRUE(PlanFor(PlanRepairs(bundle, Diagnose(bundle, front_)), c.server).repairs.empty());
+  EXPECT_TRUE(IsFile(JournalPath(bundle.root)));
+
+  const UndoOutcome undone = UndoLastRepair(bundle);
+  ASSERT_TRUE(undone.done) << undone.message;
+  EXPECT_EQ(FilesUnder(root_), filesBefore);
+  const auto servicesAfter = ServicesNow();
+  for (const auto& [name, settings] : servicesBefore) {
+    ASSERT_TRUE(servicesAfter.count(name)) << name;
+    EXPECT_EQ(servicesAfter.at(name), settings) << name;
+  }
+  EXPECT_FALSE(UndoLastRepair(bundle).done) << "a repair is undone once";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCause, RepairApply, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The failures on the way: each leaves every file and service as it was,
+// and says why.
+class RepairFailure : public RepairApply {
+ protected:
+  void StageMovedApache() {
+    Cases()[0].stage();
+    bundle_ = DescribeBundle();
+    filesBefore_ = FilesUnder(root_);
+    const RepairPlan plan = PlanRepairs(bundle_, Diagnose(bundle_, front_));
+    ASSERT_EQ(plan.repairs.size(), 1u);
+    repair_ = plan.repairs.front();
+  }
+  void ExpectNothingChanged(const RepairOutcome& outcome, RepairResult result, std::string_view says) {
+    EXPECT_EQ(outcome.result, result) << outcome.message;
+    EXPECT_NE(outcome.message.find(says), Text::npos) << outcome.message;
+    EXPECT_EQ(FilesUnder(root_), filesBefore_);
+    EXPECT_FALSE(LastUndoableRepair(bundle_).has_value());
+    EXPECT_FALSE(UnfinishedRepair(bundle_).has_value());
+  }
+  Bundle bundle_;
+  std::map<std::string, std::string> filesBefore_;
+  Repair repair_;
+};
+
+TEST_F(RepairFailure, FileChangedAfterConfirmingAppliesNothingAndShowsTheNewPlan) {
+  StageMovedApache();
+  sim::CreateFile(kHttpdConf, Read(kHttpdConf) + "# edited\r\n");
+  filesBefore_ = FilesUnder(root_);
+  const RepairOutcome outcome = ApplyRepair(bundle_, front_, repair_);
+  ExpectNothingChanged(outcome, RepairResult::PlanChanged, "变了");
+  ASSERT_EQ(outcome.newPlan.repairs.size(), 1u);
+  EXPECT_EQ(outcome.newPlan.repairs.front().files.front().before, Read(kHttpdConf));
+}
+
+TEST_F(RepairFailure, FileFaultsRollBack) {
+  const struct {
+    const char* name;
+    std::function<void()> fault;
+    const char* says;
+  } faults[] = {
+      {"read-only", [] { sim::SetReadOnly(kHttpdConf, true); }, "改不了"},
+      {"held open", [] { sim::HoldFileOpen(kHttpdConf, true); }, "读不了"},
+      {"disk full", [] { sim::SetFreeBytes(16); }, "（错误 112"},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    TearDown();
+    SetUp();
+    StageMovedApache();
+    fault.fault();
+    const RepairOutcome outcome = ApplyRepair(bundle_, front_, repair_);
+    EXPECT_EQ(outcome.result, RepairResult::Failed) << outcome.message;
+    EXPECT_NE(outcome.message.find(fault.says), Text::npos) << outcome.message;
+    sim::SetReadOnly(kHttpdConf, false);
+    sim::HoldFileOpen(kHttpdConf, false);
+    sim::SetFreeBytes(std::nullopt);
+    EXPECT_EQ(FilesUnder(root_), filesBefore_);
+    EXPECT_FALSE(LastUndoableRepair(bundle_).has_value());
+    EXPECT_FALSE(UnfinishedRepair(bundle_).has_value());
+  }
+}
+
+TEST_F(RepairFailure, AnotherProgramChangingServicesAppliesNothing) {
+  StageMovedApache();
+  sim::HoldMachineLock(kServiceChangesLock, sim::kHeldForever);
+  ExpectNothingChanged(ApplyRepair(bundle_, front_, repair_), RepairResult::Busy, "正在改动服务");
+}
+
+TEST_F(RepairFailure, WithoutAdministratorRightsNothingIsChanged) {
+  StageMovedApache();
+  sim::SetRights(sim::Rights::User);
+  ExpectNothingChanged(ApplyRepair(bundle_, front_, repair_), RepairResult::NeedsAdministrator, "管理员");
+}
+
+TEST_F(RepairFailure, ServiceThatRefusesToStopRollsBackTheStartTypes) {
+  httpServiceStops = false;
+  Cases()[2].stage();  // port 80 of the HTTP driver, W3SVC running
+  const Bundle bundle = DescribeBundle();
+  const auto servicesBefore = ServicesNow();
+  const RepairPlan plan = PlanRepairs(bundle, Diagnose(bundle, front_));
+  ASSERT_EQ(plan.repairs.size(), 1u);
+  const RepairOutcome outcome = ApplyRepair(bundle, front_, plan.repairs.front());
+  EXPECT_EQ(outcome.result, RepairResult::Failed);
+  EXPECT_NE(outcome.message.find("W3SVC"), Text::npos) << outcome.message;
+  EXPECT_EQ(ServicesNow(), servicesBefore);
+  EXPECT_EQ(ServiceController().QueryState("W3SVC"), static_cast<int32_t>(scm::kRunning));
+}
+
+TEST_F(RepairFailure, ProcessThatCannotBeEndedIsSaid) {
+  Cases()[4].stage();  // the bundle's own mysqld outside its service
+  sim::RefuseToEnd(4242, 5);
+  const Bundle bundle = DescribeBundle();
+  const RepairPlan plan = PlanRepairs(bundle, Diagnose(bundle, front_));
+  ASSERT_EQ(plan.repairs.size(), 1u);
+  const RepairOutcome outcome = ApplyRepair(bundle, front_, plan.repairs.front());
+  EXPECT_EQ(outcome.result, RepairResult::Failed);
+  EXPECT_NE(outcome.message.find("结束不了"), Text::npos) << outcome.message;
+}
+
+TEST_F(RepairFailure, UndoRefusesWhenAFileWasChangedAfterTheRepair) {
+  StageMovedApache();
+  ASSERT_EQ(ApplyRepair(bundle_, front_, repair_).result, RepairResult::Done);
+  const Text edited = Read(kHttpdConf) + "# edited after the repair\r\n";
+  sim::CreateFile(kHttpdConf, edited);
+  const UndoOutcome undone = UndoLastRepair(bundle_);
+  EXPECT_FALSE(undone.done);
+  EXPECT_NE(undone.message.find(kHttpdConf), Text::npos) << undone.message;
+  EXPECT_EQ(Read(kHttpdConf), edited);
+}
+
+// A repair cut off after the file was replaced: the journal has no end.
+// The next start finds it; rolling back gives the file's old bytes.
+TEST_F(RepairFailure, RepairCutOffHalfwayIsFoundAndRolledBack) {
+  StageMovedApache();
+  ASSERT_EQ(ApplyRepair(bundle_, front_, repair_).result, RepairResult::Done);
+  // Make the journal's last repair look cut off: drop its end line.
+  const Text journal = Read(JournalPath(bundle_.root));
+  const size_t lastLine = journal.rfind("done\t");
+  ASSERT_NE(lastLine, Text::npos);
+  sim::CreateFile(JournalPath(bundle_.root), journal.substr(0, lastLine));
+  ASSERT_TRUE(UnfinishedRepair(bundle_).has_value());
+  EXPECT_FALSE(LastUndoableRepair(bundle_).has_value());
+  const UndoOutcome rolledBack = RollBackUnfinished(bundle_);
+  ASSERT_TRUE(rolledBack.done) << rolledBack.message;
+  EXPECT_EQ(FilesUnder(root_), filesBefore_);
+  EXPECT_FALSE(UnfinishedRepair(bundle_).has_value());
+}
+
+}  // namespace
