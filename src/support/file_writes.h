@@ -16,6 +16,10 @@
 #include "support/call_result.h"
 #include "support/text.h"
 
+// The name the copy written beside a file gets while it replaces the file:
+// the file's own name with this added.
+inline constexpr std::string_view kReplacementSuffix = ".vemtra-new";
+
 // Replaces the whole contents of an existing file with `bytes` in one
 // step; the file keeps its name (and its attributes); a read-only file is
 // refused. The copy written beside it ("<name>.vemtra-new") is removed on

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
+#include "support/file_writes.h"
 #include "support/files.h"
 
 namespace sim {
@@ -20,6 +23,14 @@ namespace {
 
 std::map<char, fs::path> g_drives;
 char g_currentDrive = 'C';
+
+struct FileFaults {
+  std::optional<uint64_t> freeBytes;
+  std::set<Text> readOnly;  // by PathKey
+  std::set<Text> heldOpen;  // by PathKey
+  std::optional<uint32_t> nextWriteFailure;
+};
+FileFaults g_faults;
 
 std::string Convert(const std::string& input, const char* from, const char* to) {
   // ASCII reads the same in GBK and UTF-8.
@@ -103,6 +114,37 @@ std::optional<fs::path> FindEntry(const fs::path& folder, const Text& gbkName) {
   return std::nullopt;
 }
 
+// The folder part of a parsed path, as a Windows path ending in a separator.
+Text FolderOf(const ParsedPath& parsed) {
+  Text folder(1, parsed.drive);
+  folder += ":";
+  for (size_t i = 0; i + 1 < parsed.components.size(); ++i) folder += "\\" + parsed.components[i];
+  return folder + "\\";
+}
+
+// One spelling for every way of writing the same path: drive and
+// components upper-cased, joined by backslashes.
+Text PathKey(const Text& windowsPath) {
+  std::optional<ParsedPath> parsed;
+  try {
+    parsed = Parse(windowsPath);
+  } catch (const std::runtime_error&) {
+  }
+  if (!parsed) return ToUpper(windowsPath);
+  Text key(1, parsed->drive);
+  key += ":";
+  for (const Text& component : parsed->components) key += "\\" + ToUpper(component);
+  return key;
+}
+
+void Mark(std::set<Text>& paths, const Text& windowsPath, bool marked) {
+  if (marked) {
+    paths.insert(PathKey(windowsPath));
+  } else {
+    paths.erase(PathKey(windowsPath));
+  }
+}
+
 }  // namespace
 
 std::string GbkToUtf8(const Text& gbk) { return Convert(gbk, "GBK", "UTF-8"); }
@@ -127,6 +169,7 @@ void MapDrive(char letter, const fs::path& hostFolder) { g_drives[DriveLetter(le
 void UnmapAllDrives() {
   g_drives.clear();
   g_currentDrive = 'C';
+  g_faults = FileFaults();
 }
 void SetCurrentDrive(char letter) { g_currentDrive = DriveLetter(letter); }
 
@@ -154,6 +197,51 @@ std::optional<fs::path> FindHostPath(const Text& windowsPath) {
   return current;
 }
 
+std::optional<fs::path> FindHostFolderOf(const Text& windowsPath) {
+  std::optional<ParsedPath> parsed;
+  try {
+    parsed = Parse(windowsPath);
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
+  if (!parsed || parsed->components.empty()) return std::nullopt;
+  std::optional<fs::path> folder = FindHostPath(FolderOf(*parsed));
+  std::error_code ec;
+  if (!folder || !fs::is_directory(*folder, ec)) return std::nullopt;
+  return folder;
+}
+
+void SetFreeBytes(std::optional<uint64_t> bytes) { g_faults.freeBytes = bytes; }
+void SetReadOnly(const Text& windowsPath, bool readOnly) { Mark(g_faults.readOnly, windowsPath, readOnly); }
+void HoldFileOpen(const Text& windowsPath, bool held) { Mark(g_faults.heldOpen, windowsPath, held); }
+void FailNextFileWrite(uint32_t error) { g_faults.nextWriteFailure = error; }
+
+bool IsReadOnly(const Text& windowsPath) { return g_faults.readOnly.count(PathKey(windowsPath)) > 0; }
+bool IsHeldOpen(const Text& windowsPath) { return g_faults.heldOpen.count(PathKey(windowsPath)) > 0; }
+std::optional<uint64_t> FreeBytes() { return g_faults.freeBytes; }
+std::optional<uint32_t> TakeFileWriteFailure() { return std::exchange(g_faults.nextWriteFailure, std::nullopt); }
+
+std::vector<Text> LeftoverReplacementCopies() {
+  std::vector<Text> copies;
+  for (const auto& [letter, root] : g_drives) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      Text relative;
+      try {
+        relative = Utf8ToGbk(fs::relative(it->path(), root).string());
+      } catch (const std::runtime_error&) {
+        continue;  // no Windows program could see it
+      }
+      if (!EndsWith(relative, kReplacementSuffix)) continue;
+      Text windowsPath = Text(1, letter) + ":\\" + relative;
+      std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+      copies.push_back(windowsPath);
+    }
+  }
+  return copies;
+}
+
 void CreateDirectories(const Text& windowsPath) {
   std::optional<ParsedPath> parsed = Parse(windowsPath);
   if (!parsed || !g_drives.count(parsed->drive)) throw std::runtime_error("path is not on a mapped drive");
@@ -169,10 +257,7 @@ void CreateFile(const Text& windowsPath, std::string_view contents) {
   std::optional<ParsedPath> parsed = Parse(windowsPath);
   if (!parsed || parsed->components.empty()) throw std::runtime_error("not a file path");
   Text name = parsed->components.back();
-  Text folder(1, parsed->drive);
-  folder += ":";
-  for (size_t i = 0; i + 1 < parsed->components.size(); ++i) folder += "\\" + parsed->components[i];
-  std::optional<fs::path> hostFolder = FindHostPath(folder + "\\");
+  std::optional<fs::path> hostFolder = FindHostPath(FolderOf(*parsed));
   if (!hostFolder) throw std::runtime_error("folder of the file does not exist");
   std::optional<fs::path> existing = FindEntry(*hostFolder, name);  // in any letter case
   std::ofstream file(existing ? *existing : *hostFolder / GbkToUtf8(name), std::ios::binary | std::ios::trunc);
@@ -217,7 +302,7 @@ std::optional<FileStamp> StampOf(const Text& path) {
 
 std::optional<Text> ReadFilePart(const Text& path, uint64_t offset, size_t maxBytes) {
   std::optional<std::filesystem::path> host = HostFile(path);
-  if (!host) return std::nullopt;
+  if (!host || sim::IsHeldOpen(path)) return std::nullopt;
   std::ifstream file(*host, std::ios::binary);
   if (!file) return std::nullopt;
   file.seekg(0, std::ios::end);

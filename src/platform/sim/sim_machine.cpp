@@ -10,6 +10,7 @@
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_files.h"
 #include "support/machine.h"
+#include "support/processes.h"
 
 namespace sim {
 
@@ -28,6 +29,7 @@ SystemInfo DefaultSystemInfo() {
 struct Machine {
   ListenerTable table{true, {}};
   std::map<uint32_t, Text> programs;
+  std::map<uint32_t, uint32_t> refusalsToEnd;  // process -> error
   SystemInfo system = DefaultSystemInfo();
   std::map<Text, Text> environment;  // by upper-cased name
   std::vector<EventRecord> systemLog;
@@ -48,6 +50,8 @@ void AddTcpListener(uint16_t port, uint32_t processId) { TheMachine().table.list
 void FailListenerTable() { TheMachine().table.ok = false; }
 
 void SetProcessProgram(uint32_t processId, const Text& program) { TheMachine().programs[processId] = program; }
+
+void RefuseToEnd(uint32_t processId, uint32_t error) { TheMachine().refusalsToEnd[processId] = error; }
 
 void SetSystemInfo(const SystemInfo& info) { TheMachine().system = info; }
 
@@ -74,6 +78,32 @@ ListenerTable ListeningTcpSockets() {
 Text ProcessProgram(uint32_t processId) {
   auto found = sim::TheMachine().programs.find(processId);
   return found == sim::TheMachine().programs.end() ? Text() : found->second;
+}
+
+std::vector<RunningProcess> RunningProcesses() {
+  const sim::Machine& machine = sim::TheMachine();
+  std::map<uint32_t, Text> running = machine.programs;
+  for (const TcpListener& listener : machine.table.listeners) {
+    if (listener.processId != 0) running.emplace(listener.processId, Text());
+  }
+  std::vector<RunningProcess> processes;
+  for (const auto& [id, program] : running) processes.push_back({id, program});
+  return processes;
+}
+
+CallResult EndProcess(uint32_t id, uint32_t /*waitMs*/) {
+  constexpr uint32_t kInvalidParameter = 87;  // what opening an id that runs no process gives
+  sim::Machine& machine = sim::TheMachine();
+  std::vector<TcpListener>& listeners = machine.table.listeners;
+  const bool listens = std::any_of(listeners.begin(), listeners.end(),
+                                   [id](const TcpListener& listener) { return listener.processId == id; });
+  if (id == 0 || (!machine.programs.count(id) && !listens)) return CallResult::Failure(kInvalidParameter);
+  if (auto refusal = machine.refusalsToEnd.find(id); refusal != machine.refusalsToEnd.end()) {
+    return CallResult::Failure(refusal->second);
+  }
+  machine.programs.erase(id);
+  std::erase_if(listeners, [id](const TcpListener& listener) { return listener.processId == id; });
+  return CallResult();
 }
 
 Text SystemErrorText(uint32_t code) {

@@ -1,7 +1,9 @@
 // What tests stage on the simulated machine for the diagnosis: listening
 // sockets with their processes and the programs those processes run, the
 // system's folders and kind, environment variables, event log records and
-// the wall clock.
+// the wall clock. The running processes (support/processes.h) are those
+// given a program or owning a listener; ending one takes away its program
+// and its listeners.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,9 @@ void AddTcpListener(uint16_t port, uint32_t processId);
 // The listener table cannot be read.
 void FailListenerTable();
 void SetProcessProgram(uint32_t processId, const Text& program);
+// EndProcess of the process fails with `error` (5: not allowed, 1460: it
+// does not end in time); the process keeps running.
+void RefuseToEnd(uint32_t processId, uint32_t error);
 
 // By default: C:\Windows, its System32 and SysWOW64, 64-bit Windows, the
 // computer "VEMTRA-PC".
