@@ -30,6 +30,11 @@ int RunAutoStart(CtlContext& context);
 int RunStop(CtlContext& context);
 int RunRemove(CtlContext& context);
 
+// The repairs of what the diagnosis found, and undoing the last one
+// (ctl_repair_commands.cpp).
+int RunRepair(CtlContext& context);
+int RunUndo(CtlContext& context);
+
 // The root with how it was found, the layout and both server directories,
 // one row each.
 void PrintBundle(CtlContext& context);

@@ -20,6 +20,8 @@ inline constexpr const char* kRemove = "remove";
 inline constexpr const char* kYes = "--yes";
 inline constexpr const char* kOpenAdmin = "open-admin";
 inline constexpr const char* kRoot = "--root";
+inline constexpr const char* kRepair = "repair";
+inline constexpr const char* kUndo = "undo";
 }  // namespace console_commands
 
 // What a front calls its ways, in the phrases the advice is made of. Each

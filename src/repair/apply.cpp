@@ -199,6 +199,15 @@ RepairOutcome ApplyRepair(const Bundle& bundle, const FrontState& front, const R
     outcome.message = "另一个程序（vemtra-ctl 或本窗口）正在改动服务，请等它完成后再修复。";
     return outcome;
   }
+  // A file another program holds is said as such, not as a changed plan.
+  for (const PlannedFile& file : confirmed.files) {
+    CallResult why;
+    if (!ReadWholeFile(file.path, file.before.size() + 1, &why) && why.Error() != 0) {
+      outcome.result = RepairResult::Failed;
+      outcome.message = ConcatText(file.path, " 读不了", ErrorWords(why.Error()), "，没有改动任何东西。");
+      return outcome;
+    }
+  }
   if (progress) progress("正在重新检查…");
   const RepairPlan now = PlanRepairs(bundle, Diagnose(bundle, front));
   if (std::find(now.repairs.begin(), now.repairs.end(), confirmed) == now.repairs.end()) {

@@ -45,9 +45,14 @@ std::optional<Text> PlanContext::RewritableFile(const Text& path) {
 }
 
 void PlanContext::Add(Repair repair) {
-  if (std::find(plan_.repairs.begin(), plan_.repairs.end(), repair) == plan_.repairs.end()) {
-    plan_.repairs.push_back(std::move(repair));
-  }
+  // Two findings of one fault (ServerRoot and DocumentRoot of a moved
+  // bundle) plan the same repair: it is there once, for the first.
+  const bool planned = std::any_of(plan_.repairs.begin(), plan_.repairs.end(), [&](const Repair& existing) {
+    Repair same = repair;
+    same.cause = existing.cause;
+    return same == existing;
+  });
+  if (!planned) plan_.repairs.push_back(std::move(repair));
 }
 
 void PlanContext::Add(NextStep step) {

@@ -37,6 +37,7 @@ const Text kMySqlLog = kMySqlDir + "\\mysql_error.log";
 
 Text Read(const Text& path) { return ReadFilePart(path, 0, 1 << 24).value_or(Text()); }
 bool Contains(const Text& path, std::string_view part) { return Read(path).find(part) != Text::npos; }
+bool Runs(const Text& service) { return ServiceController().QueryState(service) == static_cast<int32_t>(scm::kRunning); }
 
 // When each server's program, run as its service, starts: decided at each
 // start from the files as they are then.
@@ -52,15 +53,25 @@ sim::ServiceBehaviour StartsIf(const std::function<bool()>& starts) {
   return behaviour;
 }
 
-// The bundle with both servers installable and reading their files.
+// The bundle with both servers installable and reading their files; the
+// installers register their services to start automatically, as the
+// servers' own do.
 void MakeReadingServers() {
+  // (The first program registered at a path is the one that runs.)
+  for (const auto& [program, service] : {std::pair{kHttpd, "Apache2.4"}, std::pair{kMysqld, "MySQL"}}) {
+    sim::RegisterProgram(program, [program = program, service = Text(service)](const Text& commandLine) {
+      if (commandLine.find("install") == Text::npos) return;
+      ServiceController().Create(service, service, "\"" + program + "\" --run-as-service", "", false, std::nullopt,
+                                 scm::kAutoStart);
+    });
+  }
   MakeInstallableBundle();
   sim::RegisterServiceProgram(kHttpd, [](const Text&) { return StartsIf(apacheStarts); });
   sim::RegisterServiceProgram(kMysqld, [](const Text&) { return StartsIf(mySqlStarts); });
 }
 
-void Install(const Text& server) {
-  ASSERT_TRUE(RunProgram(server == "Apache2.4" ? "\"" + kHttpd + "\" -k install" : "\"" + kMysqld + "\"  install",
+void Install(const Text& service) {
+  ASSERT_TRUE(RunProgram(service == "Apache2.4" ? "\"" + kHttpd + "\" -k install" : "\"" + kMysqld + "\"  install",
                          true, kShowHidden));
 }
 
@@ -88,6 +99,14 @@ void MySqlLogSays(const Text& iniLines, const Text& logLines) {
 }
 
 Text LogLine(const Text& text) { return "2027-01-15T07:59:00.000000Z 0 [ERROR] " + text + "\r\n"; }
+
+// The plan's titles, for a failure's message.
+std::string TitlesOf(const RepairPlan& plan) {
+  std::string titles;
+  for (const Repair& repair : plan.repairs) titles += sim::GbkToUtf8(repair.title) + "\n";
+  for (const NextStep& step : plan.nextSteps) titles += "next: " + sim::GbkToUtf8(step.title) + "\n";
+  return titles;
+}
 
 struct RepairCase {
   const char* name;
@@ -132,8 +151,8 @@ const std::vector<RepairCase>& Cases() {
            return behaviour;
          });
          ASSERT_TRUE(ServiceController().Start("W3SVC"));
-         sim::AddTcpListenerWhileRunning(80, 4, "W3SVC");
-         apacheStarts = [] { return ServiceController().QueryState("W3SVC") == static_cast<int32_t>(scm::kStopped); };
+         sim::AddTcpListenerWhile(80, 4, [] { return Runs("W3SVC"); });
+         apacheStarts = [] { return !Runs("W3SVC"); };
          InstalledAndFailed("Apache2.4");
        },
        Server::Apache, RepairKind::StopHttpServices, "port-http-driver", "W3SVC"},
@@ -149,8 +168,8 @@ const std::vector<RepairCase>& Cases() {
          ASSERT_TRUE(ServiceController().Start("MySQL80"));
          const uint32_t id = sim::FindService("MySQL80")->processId;
          sim::SetProcessProgram(id, other);
-         sim::AddTcpListenerWhileRunning(3306, id, "MySQL80");
-         mySqlStarts = [] { return ServiceController().QueryState("MySQL80") == static_cast<int32_t>(scm::kStopped); };
+         sim::AddTcpListenerWhile(3306, id, [] { return Runs("MySQL80"); });
+         mySqlStarts = [] { return !Runs("MySQL80"); };
          InstalledAndFailed("MySQL");
        },
        Server::MySql, RepairKind::StopOtherService, "port-taken", "MySQL80"},
@@ -284,7 +303,7 @@ TEST_P(RepairApply, PlannedAppliedVerifiedAndUndone) {
   const auto servicesBefore = ServicesNow();
 
   const RepairPlan plan = PlanRepairs(bundle, Diagnose(bundle, front_));
-  ASSERT_EQ(plan.repairs.size(), 1u);
+  ASSERT_EQ(plan.repairs.size(), 1u) << TitlesOf(plan);
   const Repair& repair = plan.repairs.front();
   EXPECT_EQ(repair.kind, c.kind);
   EXPECT_EQ(repair.server, c.server);
@@ -323,7 +342,7 @@ class RepairFailure : public RepairApply {
     bundle_ = DescribeBundle();
     filesBefore_ = FilesUnder(root_);
     const RepairPlan plan = PlanRepairs(bundle_, Diagnose(bundle_, front_));
-    ASSERT_EQ(plan.repairs.size(), 1u);
+    ASSERT_EQ(plan.repairs.size(), 1u) << TitlesOf(plan);
     repair_ = plan.repairs.front();
   }
   void ExpectNothingChanged(const RepairOutcome& outcome, RepairResult result, std::string_view says) {
@@ -394,7 +413,7 @@ TEST_F(RepairFailure, ServiceThatRefusesToStopRollsBackTheStartTypes) {
   const Bundle bundle = DescribeBundle();
   const auto servicesBefore = ServicesNow();
   const RepairPlan plan = PlanRepairs(bundle, Diagnose(bundle, front_));
-  ASSERT_EQ(plan.repairs.size(), 1u);
+  ASSERT_EQ(plan.repairs.size(), 1u) << TitlesOf(plan);
   const RepairOutcome outcome = ApplyRepair(bundle, front_, plan.repairs.front());
   EXPECT_EQ(outcome.result, RepairResult::Failed);
   EXPECT_NE(outcome.message.find("W3SVC"), Text::npos) << outcome.message;
@@ -407,7 +426,7 @@ TEST_F(RepairFailure, ProcessThatCannotBeEndedIsSaid) {
   sim::RefuseToEnd(4242, 5);
   const Bundle bundle = DescribeBundle();
   const RepairPlan plan = PlanRepairs(bundle, Diagnose(bundle, front_));
-  ASSERT_EQ(plan.repairs.size(), 1u);
+  ASSERT_EQ(plan.repairs.size(), 1u) << TitlesOf(plan);
   const RepairOutcome outcome = ApplyRepair(bundle, front_, plan.repairs.front());
   EXPECT_EQ(outcome.result, RepairResult::Failed);
   EXPECT_NE(outcome.message.find("结束不了"), Text::npos) << outcome.message;

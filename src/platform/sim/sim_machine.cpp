@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,9 @@ SystemInfo DefaultSystemInfo() {
 
 struct Machine {
   ListenerTable table{true, {}};
+  // Listeners that are there only while their condition holds (a service's
+  // process listens while the service runs), by port and process.
+  std::vector<std::pair<TcpListener, std::function<bool()>>> conditional;
   std::map<uint32_t, Text> programs;
   std::map<uint32_t, uint32_t> refusalsToEnd;  // process -> error
   SystemInfo system = DefaultSystemInfo();
@@ -46,6 +50,10 @@ Machine& TheMachine() {
 }  // namespace
 
 void AddTcpListener(uint16_t port, uint32_t processId) { TheMachine().table.listeners.push_back({port, processId}); }
+
+void AddTcpListenerWhile(uint16_t port, uint32_t processId, std::function<bool()> holds) {
+  TheMachine().conditional.push_back({{port, processId}, std::move(holds)});
+}
 
 void FailListenerTable() { TheMachine().table.ok = false; }
 
@@ -71,8 +79,13 @@ void ResetMachine() { TheMachine() = Machine(); }
 }  // namespace sim
 
 ListenerTable ListeningTcpSockets() {
-  const ListenerTable& table = sim::TheMachine().table;
-  return table.ok ? table : ListenerTable();
+  const sim::Machine& machine = sim::TheMachine();
+  if (!machine.table.ok) return ListenerTable();
+  ListenerTable table = machine.table;
+  for (const auto& [listener, holds] : machine.conditional) {
+    if (holds()) table.listeners.push_back(listener);
+  }
+  return table;
 }
 
 Text ProcessProgram(uint32_t processId) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "support/machine.h"
 #include "support/text.h"
@@ -16,6 +17,10 @@ namespace sim {
 // A socket listening on `port`, owned by the process (0: the system does
 // not say who owns it).
 void AddTcpListener(uint16_t port, uint32_t processId);
+// A socket listening on `port` only while `holds` says so (asked at each
+// reading of the table): a service's process that listens while the
+// service runs.
+void AddTcpListenerWhile(uint16_t port, uint32_t processId, std::function<bool()> holds);
 // The listener table cannot be read.
 void FailListenerTable();
 void SetProcessProgram(uint32_t processId, const Text& program);
