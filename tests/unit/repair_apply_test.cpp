@@ -16,6 +16,7 @@
 
 #include "bundle/bundle.h"
 #include "cli/console_wording.h"
+#include "ctl_fixture.h"
 #include "diagnosis/diagnosis.h"
 #include "fake_servers.h"
 #include "finding_names.h"
@@ -459,6 +460,67 @@ TEST_F(RepairFailure, RepairCutOffHalfwayIsFoundAndRolledBack) {
   ASSERT_TRUE(rolledBack.done) << rolledBack.message;
   EXPECT_EQ(FilesUnder(root_), filesBefore_);
   EXPECT_FALSE(UnfinishedRepair(bundle_).has_value());
+}
+
+// The console's repair and undo over the same staged cause.
+class RepairCommands : public ctl_test::BundleCli {
+ protected:
+  void TearDown() override {
+    apacheStarts = nullptr;
+    ctl_test::BundleCli::TearDown();
+  }
+};
+
+TEST_F(RepairCommands, ShowsThePlanAppliesOnYesAndUndoes) {
+  Cases()[0].stage();  // Apache of a moved bundle
+  const Text staged = Read(kHttpdConf);
+
+  const ctl_test::CliRun declined = Run({"repair"}, {"n"});
+  EXPECT_EQ(declined.code, 1);
+  EXPECT_NE(declined.out.find("第 2 行：Define SRVROOT \"C:/old place/Extensions/Apache2.4.39\"  →  Define SRVROOT "
+                              "\"C:/vemtra_pro/Extensions/Apache2.4.39\""),
+            Text::npos)
+      << declined.out;
+  EXPECT_NE(declined.out.find("已取消，没有改动任何东西。"), Text::npos);
+  EXPECT_EQ(Read(kHttpdConf), staged);
+
+  const ctl_test::CliRun json = Run({"repair", "--json"});
+  EXPECT_EQ(json.code, 1);
+  EXPECT_NE(json.out.find("\"kind\": \"relocate-bundle\", \"server\": \"apache\""), Text::npos) << json.out;
+  EXPECT_EQ(Read(kHttpdConf), staged) << "--json without --yes only shows the plan";
+
+  const ctl_test::CliRun repaired = Run({"repair", "--yes"});
+  EXPECT_EQ(repaired.code, 0) << repaired.out << repaired.err;
+  EXPECT_NE(repaired.out.find("已修复："), Text::npos) << repaired.out;
+  EXPECT_NE(Read(kHttpdConf), staged);
+  EXPECT_EQ(ServiceController().QueryState("Apache2.4"), static_cast<int32_t>(scm::kRunning));
+
+  const ctl_test::CliRun undone = Run({"undo", "--yes"});
+  EXPECT_EQ(undone.code, 0) << undone.out << undone.err;
+  EXPECT_EQ(Read(kHttpdConf), staged);
+  EXPECT_EQ(Run({"undo", "--yes"}).code, 1) << "nothing left to undo";
+}
+
+TEST_F(RepairCommands, WithoutAdministratorRightsSaysHowAndChangesNothing) {
+  Cases()[0].stage();
+  const Text staged = Read(kHttpdConf);
+  sim::SetRights(sim::Rights::User);
+  const ctl_test::CliRun run = Run({"repair", "--yes"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find("以管理员身份运行"), Text::npos) << run.out;
+  EXPECT_EQ(Read(kHttpdConf), staged);
+}
+
+TEST_F(RepairCommands, AnUnfinishedRepairIsFoundFirstAndRolledBack) {
+  Cases()[0].stage();
+  const Text staged = Read(kHttpdConf);
+  ASSERT_EQ(Run({"repair", "--yes"}).code, 0);
+  const Text journal = Read(JournalPath(kRoot));
+  sim::CreateFile(JournalPath(kRoot), journal.substr(0, journal.rfind("done\t")));
+  // Declines finishing it, agrees to roll it back, then declines the new plan.
+  const ctl_test::CliRun run = Run({"repair"}, {"n", "y", "n"});
+  EXPECT_NE(run.out.find("上次的修复没有做完"), Text::npos) << run.out;
+  EXPECT_EQ(Read(kHttpdConf), staged);
 }
 
 }  // namespace
