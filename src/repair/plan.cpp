@@ -23,6 +23,11 @@ constexpr Row kRows[] = {
     // A port that another program holds.
     {FindingCode::PortHttpDriver, PlanHttpServicesStop},
     {FindingCode::PortTaken, PlanPortHolderStop},
+    // The server's own log: its port or InnoDB's files held, by this
+    // bundle's server running outside its service where one runs.
+    {FindingCode::LogPortInUse, PlanOwnServerEnd},
+    {FindingCode::LogInnoDbFileLocked, PlanOwnServerEnd},
+    {FindingCode::LogInnoDbFileNotWritable, PlanOwnServerEnd},
     // The service's registration and start type.
     {FindingCode::ServiceForeignProgram, PlanRegistration},
     {FindingCode::ProgramMissing, PlanRegistration},

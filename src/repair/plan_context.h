@@ -34,6 +34,8 @@ class PlanContext {
   void Add(Repair repair);
   void Add(NextStep step);
   RepairPlan Plan() && { return std::move(plan_); }
+  // How many repairs and next steps the plan holds so far.
+  size_t PlanCount() const { return plan_.repairs.size() + plan_.nextSteps.size(); }
 
  private:
   const ::Bundle& bundle_;

@@ -18,6 +18,8 @@ void PlanAutomaticStart(PlanContext& context, Server server, const Finding& find
 void PlanRegistration(PlanContext& context, Server server, const Finding& finding);
 void PlanHttpServicesStop(PlanContext& context, Server server, const Finding& finding);
 void PlanPortHolderStop(PlanContext& context, Server server, const Finding& finding);
+// The bundle's own server program running outside its service.
+void PlanOwnServerEnd(PlanContext& context, Server server, const Finding& finding);
 
 // Next steps: plan_next_steps.cpp.
 void StepOpenConfiguration(PlanContext& context, Server server, const Finding& finding);

@@ -5,6 +5,7 @@
 
 #include "bundle/service_setup.h"
 #include "repair/plan_rows.h"
+#include "support/processes.h"
 #include "svcctl/scm.h"
 
 namespace {
@@ -101,16 +102,33 @@ void PlanPortHolderStop(PlanContext& context, Server server, const Finding& find
                        {PlannedStartType{services, facts.config.startType, scm::kDemandStart}}});
     return;
   }
-  if (!ownProgram.empty() && SameWindowsPath(program, ownProgram)) {
-    const std::optional<int32_t> id = ParseInt(finding.EvidenceOf(EvidenceKey::ProcessId));
-    if (!id || *id <= 0) return;
-    Repair repair{RepairKind::EndProcess, server, finding.code,
-                  ConcatText("结束在服务之外运行的本包", traits.title, "（", LastPathPart(program), "，进程ID ",
-                             std::to_string(*id), "）")};
-    repair.processes.push_back({static_cast<uint32_t>(*id), program});
-    context.Add(std::move(repair));
-    return;
+  // The bundle's own server outside its service (the system may not say
+  // who holds the port: then its processes are looked for).
+  if (!ownProgram.empty() && (program.empty() || SameWindowsPath(program, ownProgram))) {
+    const size_t planned = context.PlanCount();
+    PlanOwnServerEnd(context, server, finding);
+    if (context.PlanCount() != planned) return;
   }
   // An ordinary program (or one the system does not name): Apache moves.
   if (server == Server::Apache) PlanApachePortMove(context, server, finding);
+}
+
+void PlanOwnServerEnd(PlanContext& context, Server server, const Finding& finding) {
+  const ServerTraits& traits = TraitsOf(server);
+  const Text& directory = traits.DirectoryIn(context.TheBundle());
+  if (directory.empty()) return;
+  const Text ownProgram = InstallerPath(directory, traits.installer);
+  const ServiceInspection& facts = context.Facts(server);
+  Repair repair{RepairKind::EndProcess, server, finding.code};
+  Text ids;
+  for (const RunningProcess& process : RunningProcesses()) {
+    if (!SameWindowsPath(process.program, ownProgram) || (facts.processId != 0 && process.id == facts.processId)) {
+      continue;
+    }
+    repair.processes.push_back({process.id, process.program});
+    ids = ConcatText(ids, ids.empty() ? "" : "、", std::to_string(process.id));
+  }
+  if (repair.processes.empty()) return;
+  repair.title = ConcatText("结束在服务之外运行的本包", traits.title, "（", LastPathPart(ownProgram), "，进程ID ", ids, "）");
+  context.Add(std::move(repair));
 }
