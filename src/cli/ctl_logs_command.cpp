@@ -35,6 +35,12 @@ int RunLogs(CtlContext& context) {
     return Fail(context.io, "不知道" + title + "的日志在哪里（没有找到" + title + "目录，请用 --root 指定Vemtra目录）");
   }
   const LogTail tail = ReadLogTail(path);
+  if (!tail.found && tail.readError != 0) {
+    return Fail(context.io, WithErrorCode(title + "的日志文件 " + path + " 在，但读不了：" +
+                                              (tail.readError == 32 ? Text("另一个程序打开了它，不让别的程序读")
+                                                                    : SystemErrorText(tail.readError)),
+                                          tail.readError));
+  }
   if (!tail.found) return Fail(context.io, "没有找到" + title + "的日志文件 " + path);
   context.io.out.Line(title + "的日志：" + path + "（" + std::to_string(tail.size) + " 字节）");
   const size_t shown = std::min(tail.lines.size(), static_cast<size_t>(lines));

@@ -23,6 +23,7 @@
 
 struct LogTail {
   bool found = false;  // the file exists and could be read
+  uint32_t readError = 0;  // the system's reason when it exists and could not be read (32: held open)
   uint64_t size = 0;   // the file's size
   bool cut = false;    // the tail begins inside the file (the partial first line dropped)
   std::vector<Text> lines;  // whole lines, without line ends (CRLF, LF or a lone CR), oldest first

@@ -59,8 +59,12 @@ LogTail ReadLogTail(const Text& path, size_t maxBytes) {
     offset = (end - maxBytes) & ~uint64_t{1};  // even: UTF-16 units stay whole
     offset = offset > kLookBehindBytes ? offset - kLookBehindBytes : 0;
   }
-  std::optional<Text> bytes = ReadFilePart(path, offset, static_cast<size_t>(end - offset));
-  if (!bytes) return tail;
+  CallResult why;
+  std::optional<Text> bytes = ReadFilePart(path, offset, static_cast<size_t>(end - offset), &why);
+  if (!bytes) {
+    tail.readError = why.Error();
+    return tail;
+  }
   if (offset > 0 && std::none_of(bytes->begin(), bytes->end(), IsLineEnd)) {
     // All of the tail lies inside one last line (a line of megabytes
     // without its end): the lines before it, and its beginning.

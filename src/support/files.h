@@ -10,11 +10,14 @@
 #include <optional>
 #include <vector>
 
+#include "support/call_result.h"
 #include "support/text.h"
 
 // Up to `maxBytes` bytes of the file from `offset` (fewer at its end);
-// nothing when it is no file or cannot be read.
-std::optional<Text> ReadFilePart(const Text& path, uint64_t offset, size_t maxBytes);
+// nothing when it is no file or cannot be read, with the system's reason
+// in `why` when given (2 no such file, 32 held open by another program
+// without sharing, 5 denied).
+std::optional<Text> ReadFilePart(const Text& path, uint64_t offset, size_t maxBytes, CallResult* why = nullptr);
 
 // The size of the file in bytes; nothing when it is no file.
 std::optional<uint64_t> FileSize(const Text& path);

@@ -240,6 +240,14 @@ TEST_F(BundleCli, LogsShowsTheLogsPlaceAndItsLastLines) {
   EXPECT_EQ(run.code, 0);
   EXPECT_TRUE(Has(run.out, "\n[ERROR] 数据\n")) << sim::GbkToUtf8(run.out);
 
+  // A log the server holds open without sharing is there, and said to be in use.
+  sim::HoldFileOpen(kMySqlDir + "\\err.log", true);
+  run = Run({"logs", "mysql"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "vemtra-ctl: MySQL的日志文件 " + kMySqlDir +
+                         "\\err.log 在，但读不了：另一个程序打开了它，不让别的程序读（错误 32）\n");
+  sim::HoldFileOpen(kMySqlDir + "\\err.log", false);
+
   std::filesystem::remove(*sim::FindHostPath(kMySqlDir + "\\err.log"));
   run = Run({"logs", "mysql"});
   EXPECT_EQ(run.code, 1);

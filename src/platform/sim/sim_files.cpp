@@ -300,11 +300,19 @@ std::optional<FileStamp> StampOf(const Text& path) {
   return FileStamp{static_cast<uint64_t>(size), static_cast<uint64_t>(written.time_since_epoch().count())};
 }
 
-std::optional<Text> ReadFilePart(const Text& path, uint64_t offset, size_t maxBytes) {
+std::optional<Text> ReadFilePart(const Text& path, uint64_t offset, size_t maxBytes, CallResult* why) {
+  constexpr uint32_t kFileNotFound = 2;
+  constexpr uint32_t kSharingViolation = 32;
+  constexpr uint32_t kAccessDenied = 5;
+  auto failed = [why](uint32_t error) {
+    if (why) *why = CallResult::Failure(error);
+    return std::nullopt;
+  };
   std::optional<std::filesystem::path> host = HostFile(path);
-  if (!host || sim::IsHeldOpen(path)) return std::nullopt;
+  if (!host) return failed(kFileNotFound);
+  if (sim::IsHeldOpen(path)) return failed(kSharingViolation);
   std::ifstream file(*host, std::ios::binary);
-  if (!file) return std::nullopt;
+  if (!file) return failed(kAccessDenied);
   file.seekg(0, std::ios::end);
   const uint64_t size = static_cast<uint64_t>(file.tellg());
   if (offset >= size) return Text();

@@ -57,13 +57,17 @@ std::optional<FileStamp> StampOf(const Text& path) {
                        data.ftLastWriteTime.dwLowDateTime};
 }
 
-std::optional<Text> ReadFilePart(const Text& path, uint64_t offset, size_t maxBytes) {
-  if (!IsFile(path)) return std::nullopt;
+std::optional<Text> ReadFilePart(const Text& path, uint64_t offset, size_t maxBytes, CallResult* why) {
+  auto failed = [why](DWORD error) {
+    if (why) *why = CallResult::Failure(error);
+    return std::nullopt;
+  };
+  if (!IsFile(path)) return failed(ERROR_FILE_NOT_FOUND);
   win32::KernelHandle file = OpenForReading(path);
-  if (!file.IsValid()) return std::nullopt;
+  if (!file.IsValid()) return failed(GetLastError());
   LARGE_INTEGER at{};
   at.QuadPart = static_cast<LONGLONG>(offset);
-  if (!SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN)) return std::nullopt;
+  if (!SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN)) return failed(GetLastError());
   Text bytes;
   constexpr size_t kChunk = 1 << 20;
   while (bytes.size() < maxBytes) {
@@ -71,7 +75,7 @@ std::optional<Text> ReadFilePart(const Text& path, uint64_t offset, size_t maxBy
     const size_t had = bytes.size();
     bytes.resize(had + want);
     DWORD got = 0;
-    if (!ReadFile(file.Get(), bytes.data() + had, static_cast<DWORD>(want), &got, nullptr)) return std::nullopt;
+    if (!ReadFile(file.Get(), bytes.data() + had, static_cast<DWORD>(want), &got, nullptr)) return failed(GetLastError());
     bytes.resize(had + got);
     if (got == 0) break;
   }
