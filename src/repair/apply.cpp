@@ -18,12 +18,18 @@ namespace {
 
 constexpr uint32_t kEndProcessWaitMs = 10000;
 
-// The repair's id: the local time it began, "20270115-080000".
-Text NewRepairId() {
+// The repair's id: the local time it began, "20270115-080000", with "-2",
+// "-3"… for a later repair of the same second in the bundle's journal.
+Text NewRepairId(const Text& bundleRoot) {
   const WallClock clock = ReadWallClock();
   const LogTime t = LogTimeOfUtcSeconds(clock.utcSeconds + int64_t{clock.utcOffsetMinutes} * 60);
-  char id[32];
-  std::snprintf(id, sizeof id, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  const std::vector<JournalEntry> entries = ReadJournal(bundleRoot).value_or(std::vector<JournalEntry>());
+  Text id = stamp;
+  for (int n = 2; std::any_of(entries.begin(), entries.end(), [&](const JournalEntry& e) { return e.id == id; }); ++n) {
+    id = ConcatText(stamp, "-", std::to_string(n));
+  }
   return id;
 }
 
@@ -37,7 +43,7 @@ bool TouchesServices(const Repair& repair) {
 class Applier {
  public:
   Applier(const Bundle& bundle, const Repair& repair, const RepairProgress& progress)
-      : bundle_(bundle), repair_(repair), progress_(progress), journal_(bundle.root, NewRepairId()) {
+      : bundle_(bundle), repair_(repair), progress_(progress), journal_(bundle.root, NewRepairId(bundle.root)) {
     done_.id = journal_.Id();
   }
 

@@ -67,6 +67,7 @@ struct RepairScenario {
   // Stages the cause; runs before the auto-start when `beforeAutoStart`.
   std::function<void(TestBundle&, Holders&)> stage;
   bool beforeAutoStart;
+  bool stopsAServer;  // the auto-start fails on it
   std::vector<std::string> repairs;      // "kind", "server" pairs the plan holds, in JSON
   std::vector<std::string> causesGone;   // finding codes doctor no longer names
 };
@@ -83,7 +84,7 @@ constexpr char kOtherFolder[] = "C:\\vemtra-e2e\\old\\Apache2.4.39\\bin\\httpd.e
 const std::vector<RepairScenario>& Scenarios() {
   static const std::vector<RepairScenario> scenarios = {
       {"MovedBundle", kUnpackedRoot, kMovedRoot,
-       [](TestBundle& b, Holders&) { EXPECT_TRUE(b.MoveTo(kMovedRoot, OldTree::Removed)); }, true,
+       [](TestBundle& b, Holders&) { EXPECT_TRUE(b.MoveTo(kMovedRoot, OldTree::Removed)); }, true, true,
        {RepairJson("relocate-bundle", "apache"), RepairJson("relocate-bundle", "mysql")},
        {"apache-serverroot-missing", "mysql-basedir-missing", "mysql-datadir-missing"}},
       {"ApachesPortHeldByAProgram", kRootFrom8, "",
@@ -91,32 +92,34 @@ const std::vector<RepairScenario>& Scenarios() {
          h.port.emplace(80);
          EXPECT_TRUE(h.port->Ok());
        },
-       true, {RepairJson("move-apache-port", "apache")}, {"port-taken"}},
+       true, true, {RepairJson("move-apache-port", "apache")}, {"port-taken"}},
       {"ServiceRegisteredToAnotherFolder", kRootFrom8, "",
        [](TestBundle& b, Holders&) {
          EXPECT_TRUE(bundle::CreateFolders(bundle::ParentOf(kOtherFolder)));
          EXPECT_TRUE(CopyFileA(b.Httpd().c_str(), kOtherFolder, FALSE));
          EXPECT_TRUE(b.RegisterServiceTo(bundle::kApacheProfile, kOtherFolder));
        },
-       true, {RepairJson("reregister", "apache")}, {"service-foreign-program"}},
+       true, true, {RepairJson("reregister", "apache")}, {"service-foreign-program"}},
       {"UnquotedServicePath", kRootWithBlank, kRootWithBlank,
-       [](TestBundle& b, Holders&) { EXPECT_TRUE(b.RegisterServiceUnquoted(bundle::kApacheProfile)); }, true,
+       // The manager finds no shorter program name, so Apache runs: the
+       // registration is still unsafe, and repaired.
+       [](TestBundle& b, Holders&) { EXPECT_TRUE(b.RegisterServiceUnquoted(bundle::kApacheProfile)); }, true, false,
        {RepairJson("reregister", "apache")}, {"service-unquoted-path"}},
       {"StartTypeManual", kRootFrom8, "",
-       [](TestBundle&, Holders&) { EXPECT_TRUE(SetStartType(kApache, kDemandStart)); }, false,
+       [](TestBundle&, Holders&) { EXPECT_TRUE(SetStartType(kApache, kDemandStart)); }, false, false,
        {RepairJson("set-automatic", "apache")}, {"service-not-automatic"}},
       {"UnknownMySqlOption", kRootFrom8, "",
-       [](TestBundle& b, Holders&) { EXPECT_TRUE(b.AddMySqlOption("query_cache_sizee=0")); }, true,
+       [](TestBundle& b, Holders&) { EXPECT_TRUE(b.AddMySqlOption("query_cache_sizee=0")); }, true, true,
        {RepairJson("comment-out-option", "mysql")}, {"log-unknown-option"}},
       {"MyIniSavedAsUtf8WithAMark", kRootFrom8, "",
-       [](TestBundle& b, Holders&) { EXPECT_TRUE(b.SaveAsUtf8WithBom(b.MyIni())); }, true,
+       [](TestBundle& b, Holders&) { EXPECT_TRUE(b.SaveAsUtf8WithBom(b.MyIni())); }, true, true,
        {RepairJson("reencode-option-file", "mysql")}, {"mysql-option-error"}},
       {"OwnMysqldOutsideTheService", kRootFrom8, "",
        [](TestBundle& b, Holders& h) {
          h.mysqld = b.StartOwnMysqld();
          EXPECT_TRUE(h.mysqld);
        },
-       true, {RepairJson("end-process", "mysql")}, {"port-taken"}},
+       true, true, {RepairJson("end-process", "mysql")}, {"port-taken"}},
   };
   return scenarios;
 }
@@ -155,13 +158,14 @@ TEST_P(ConfirmedRepair, RepairedInOneConfirmedStepAndUndone) {
   if (s.beforeAutoStart) s.stage(*bundle_, holders_);
   ASSERT_FALSE(::testing::Test::HasFailure()) << "the cause was not staged";
   const ConsoleRun autostart = Ctl({"autostart", "--wait", "5"}, s.root, s.name);
-  if (!s.beforeAutoStart) {
-    ASSERT_EQ(autostart.exitCode, 0u);
-    s.stage(*bundle_, holders_);
-    ASSERT_FALSE(::testing::Test::HasFailure()) << "the cause was not staged";
-  } else {
-    EXPECT_EQ(autostart.exitCode, 1u) << "the staged cause did not stop a server";
+  EXPECT_EQ(autostart.exitCode, s.stopsAServer ? 1u : 0u) << "the staged cause did not act as it does";
+  // The servers' own installers register their services to start with
+  // Windows (the fixture's leave them on demand).
+  for (const char* service : {kApache, kMySql}) {
+    if (ServiceExists(service)) EXPECT_TRUE(SetStartType(service, 2));
   }
+  if (!s.beforeAutoStart) s.stage(*bundle_, holders_);
+  ASSERT_FALSE(::testing::Test::HasFailure()) << "the cause was not staged";
   const Staged staged = ReadStaged(*bundle_);
 
   const ConsoleRun plan = Ctl({"repair", "--json"}, s.root, s.name);
@@ -176,7 +180,7 @@ TEST_P(ConfirmedRepair, RepairedInOneConfirmedStepAndUndone) {
   EXPECT_TRUE(WaitForServiceState(kApache, kRunning, kServiceTimeoutMs)) << ServiceState(kApache);
   EXPECT_TRUE(WaitForServiceState(kMySql, kRunning, kServiceTimeoutMs)) << ServiceState(kMySql);
   const ConsoleRun doctor = Ctl({"doctor", "--json"}, s.root, s.name);
-  for (const char* code : s.causesGone) {
+  for (const std::string& code : s.causesGone) {
     EXPECT_FALSE(Holds(doctor.out, std::string("\"code\": \"") + code + "\"")) << code;
   }
 

@@ -433,6 +433,26 @@ TEST_F(RepairFailure, ProcessThatCannotBeEndedIsSaid) {
   EXPECT_NE(outcome.message.find("结束不了"), Text::npos) << outcome.message;
 }
 
+// Two repairs within one second (the clock does not move here) are two
+// entries of the journal, undone one at a time, the last first.
+TEST_F(RepairFailure, TwoRepairsOfOneSecondAreUndoneOneAtATime) {
+  Cases()[1].stage();  // MySQL of a moved bundle, and then its Apache too
+  sim::CreateFile(kHttpdConf, "Define SRVROOT \"C:/old place/Extensions/Apache2.4.39\"\r\nServerRoot \"${SRVROOT}\"\r\n");
+  apacheStarts = [] { return !Contains(kHttpdConf, "old place"); };
+  InstalledAndFailed("Apache2.4");
+  const Bundle bundle = DescribeBundle();
+  const auto filesBefore = FilesUnder(root_);
+  const RepairPlan plan = PlanRepairs(bundle, Diagnose(bundle, front_));
+  ASSERT_EQ(plan.repairs.size(), 2u) << TitlesOf(plan);
+  for (const Repair& repair : plan.repairs) ASSERT_EQ(ApplyRepair(bundle, front_, repair).result, RepairResult::Done);
+  const Text repairedIni = Read(kMyIni);
+  ASSERT_TRUE(UndoLastRepair(bundle).done);
+  EXPECT_NE(Read(kMyIni), repairedIni) << "the last repair (MySQL's) is undone first";
+  EXPECT_NE(FilesUnder(root_), filesBefore) << "the first stays until undone";
+  ASSERT_TRUE(UndoLastRepair(bundle).done);
+  EXPECT_EQ(FilesUnder(root_), filesBefore);
+}
+
 TEST_F(RepairFailure, UndoRefusesWhenAFileWasChangedAfterTheRepair) {
   StageMovedApache();
   ASSERT_EQ(ApplyRepair(bundle_, front_, repair_).result, RepairResult::Done);
