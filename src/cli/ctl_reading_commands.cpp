@@ -39,14 +39,15 @@ int RunStatus(CtlContext& context) {
   for (const ServiceRef& ref : ServicesOf(context.bundle)) {
     Row(context.io.out, Text(ref.title) + "服务", ref.name + "：" + StateWords(ReadService(context.services, ref.name)));
   }
-  const Text address = context.bundle.AdminAddress();
+  const Text address = AdminAddressOnApachesPort(context.bundle);
   if (!address.empty()) Row(context.io.out, "phpMyAdmin", address);
   return ReadRunningStates(context.services, context.bundle).Both() ? kCliSucceeded : kCliFailed;
 }
 
 int RunOpenAdmin(CtlContext& context) {
   if (context.bundle.AdminAddress().empty()) return Fail(context.io, "认不出布局，不知道phpMyAdmin的网址");
-  const Text address = AdminAddressToOpen(context.bundle, ReadRunningStates(context.services, context.bundle));
+  const bool bothRun = !AdminAddressToOpen(context.bundle, ReadRunningStates(context.services, context.bundle)).empty();
+  const Text address = bothRun ? AdminAddressOnApachesPort(context.bundle) : Text();
   if (address.empty()) {
     return Fail(context.io,
                 "Apache和MySQL没有都在运行，phpMyAdmin打不开（先运行 " + Text(context.io.program) + " autostart）");

@@ -179,13 +179,6 @@ Text MySqlProblemText(const MySqlOptionProblem& problem) {
   return Text();
 }
 
-// The phpMyAdmin address on another port: http://localhost:8080/...
-Text AddressOnPort(const Text& address, uint16_t port) {
-  const Text host = "http://localhost";
-  if (address.compare(0, host.size(), host) != 0) return address;
-  return ConcatText(host, ":", Number(port), address.substr(host.size()));
-}
-
 void AddApacheConfigFindings(const Said& said, const ServerFilesView& view) {
   const ApacheConfig& config = *view.apache;
   const ServerTraits& traits = said.traits;
@@ -244,9 +237,9 @@ void AddApacheConfigFindings(const Said& said, const ServerFilesView& view) {
     std::vector<Evidence> evidence = LineEvidence(config.listens.front().where);
     evidence.push_back({EvidenceKey::Port, Number(port)});
     AddFinding(said.findings, traits.portSubject, Severity::Warning, FindingCode::ApachePortNot80,
-               ConcatText("Apache配置的端口是 ", Number(port), "（不是80）：phpMyAdmin要在 ",
-                          AddressOnPort(said.bundle.AdminAddress(), port), " 打开；", said.front.wording->adminPageName,
-                          "打开的仍是端口80的网址。"),
+               ConcatText("Apache配置的端口是 ", Number(port), "（不是80）：phpMyAdmin在 ",
+                          AddressOnPort(said.bundle.AdminAddress(), port), " 打开，", said.front.wording->adminPageName,
+                          "会打开这个网址。"),
                evidence);
   }
 }
@@ -315,6 +308,13 @@ void AddMySqlConfigFindings(const Said& said, const ServerFilesView& view) {
 }
 
 }  // namespace
+
+// The phpMyAdmin address on another port: http://localhost:8080/...
+Text AddressOnPort(const Text& address, uint16_t port) {
+  const Text host = "http://localhost";
+  if (address.compare(0, host.size(), host) != 0) return address;
+  return ConcatText(host, ":", Number(port), address.substr(host.size()));
+}
 
 void AddConfigFindings(const Bundle& bundle, const ServerTraits& traits, const ServerFilesView& view,
                        const FrontState& front, bool serverRuns, Findings& findings) {

@@ -153,6 +153,21 @@ Findings Diagnose(const Bundle& bundle, const FrontState& front) {
   return findings;
 }
 
+Text AdminAddressOnApachesPort(const Bundle& bundle) {
+  const Text address = bundle.AdminAddress();
+  if (address.empty()) return address;
+  const ServerTraits& traits = TraitsOf(Server::Apache);
+  const Text name = traits.ServiceNameIn(bundle);
+  const ServiceInspection facts = name.empty() ? ServiceInspection() : ServiceController().Inspect(name);
+  const ServerFilesView view =
+      ReadServerFiles(bundle, traits, facts.readable ? facts.config.binaryPath : Text(), ReadSystemInfo());
+  if (!view.apache || view.apache->listens.empty()) return address;
+  for (const ApacheListen& listen : view.apache->listens) {
+    if (listen.port == 80) return address;
+  }
+  return AddressOnPort(address, view.apache->listens.front().port);
+}
+
 Text ServerErrorLog(const Bundle& bundle, Server server) {
   const ServerTraits& traits = TraitsOf(server);
   const Text name = traits.ServiceNameIn(bundle);

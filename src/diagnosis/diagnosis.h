@@ -30,6 +30,12 @@ Findings Diagnose(const Bundle& bundle, const FrontState& front);
 // service's command line) says; empty when that cannot be told.
 Text ServerErrorLog(const Bundle& bundle, Server server);
 
+// phpMyAdmin's address on the port Apache's configuration listens on (its
+// first Listen, where none is port 80): the bundle's address when Apache
+// listens on 80 or its configuration cannot be read; empty for a layout
+// without one. Reads Apache's configuration.
+Text AdminAddressOnApachesPort(const Bundle& bundle);
+
 // Apache's own check of its configuration (httpd -t, hidden, bounded in
 // time), a front's ownCheck: it says what Apache says when it fails.
 void CheckApacheConfiguration(const ServerFilesView& view, std::vector<Finding>& findings);

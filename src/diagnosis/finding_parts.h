@@ -72,6 +72,9 @@ int64_t AddEventFindings(const ServerTraits& traits, const Text& name, const Tex
                          Findings& findings);
 
 
+// The address on another port: "http://localhost:8080/…".
+Text AddressOnPort(const Text& address, uint16_t port);
+
 // How much of a configuration's or an output's line a message quotes.
 inline constexpr size_t kLongestQuotedLine = 240;
 

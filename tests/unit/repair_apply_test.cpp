@@ -543,4 +543,17 @@ TEST_F(RepairCommands, AnUnfinishedRepairIsFoundFirstAndRolledBack) {
   EXPECT_EQ(Read(kHttpdConf), staged);
 }
 
+// After Apache moved off a taken port, phpMyAdmin opens on its new one.
+TEST_F(RepairCommands, PhpMyAdminOpensOnThePortApacheWasMovedTo) {
+  Cases()[5].stage();  // port 80 held by an ordinary program
+  Install("MySQL");
+  ASSERT_TRUE(ServiceController().Start("MySQL"));
+  ASSERT_EQ(Run({"repair", "--yes"}).code, 0);
+  const ctl_test::CliRun opened = Run({"open-admin"});
+  EXPECT_EQ(opened.code, 0) << opened.out << opened.err;
+  ASSERT_FALSE(sim::OpenedUrls().empty());
+  EXPECT_EQ(sim::OpenedUrls().back(), "http://localhost:8080/phpMyAdmin4.8.5/");
+  EXPECT_NE(Run({"status"}).out.find("http://localhost:8080/phpMyAdmin4.8.5/"), Text::npos);
+}
+
 }  // namespace

@@ -295,6 +295,7 @@ TEST_F(ServiceFlows, TheAdminButtonGoesByTheBoxesShown) {
     Model().SetChecked(kMySqlBox, c.mysqlChecked);
     const size_t openedBefore = sim::OpenedUrls().size();
     Model().Raise(kAdminButton, ui::Event::Clicked);
+    sim::FinishBackgroundWork();  // Apache's port is read off the window's thread
     ASSERT_EQ(sim::OpenedUrls().size(), openedBefore + (c.opens ? 1 : 0)) << c.apacheChecked << c.mysqlChecked;
     if (c.opens) {
       EXPECT_EQ(sim::OpenedUrls().back(), "http://localhost/phpMyAdmin4.8.5/");
@@ -308,6 +309,7 @@ TEST_F(ServiceFlows, TheAdminButtonWorksOnlyAfterATickFindsBothRunning) {
   Window().Click(kAutoStartButton);
   Window().RunFor(1000);
   ASSERT_TRUE(Window().Click(kAdminButton));
+  sim::FinishBackgroundWork();
   ASSERT_EQ(sim::OpenedUrls().size(), 1u);
   EXPECT_EQ(sim::OpenedUrls()[0], "http://localhost/phpMyAdmin4.8.5/");
   Window().Click(kMySqlBox);
