@@ -72,6 +72,16 @@ int BadUsage(Io& io, const Text& message) {
   return kCliBadUsage;
 }
 
+bool AnsweredYes(Io& io, const Text& question) {
+  io.out.Write(question + "(y/N) ");
+  io.out.Flush();
+  std::optional<Text> answer = io.in.ReadLine();
+  if (answer && !io.in.Echoes()) io.out.Line();
+  if (!answer) return false;
+  const Text upper = ToUpper(*answer);
+  return upper == "Y" || upper == "YES" || *answer == "是";
+}
+
 Text WithErrorCode(const Text& message, uint32_t code) {
   return message + "（错误 " + std::to_string(code) + "）";
 }

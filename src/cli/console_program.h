@@ -37,6 +37,10 @@ int BadUsage(Io& io, const Text& message);
 // writes it: "<message>（错误 <code>）".
 Text WithErrorCode(const Text& message, uint32_t code);
 
+// Asks the question with "(y/N) " and reads the answer: true for y, yes or
+// 是 (letters in any case), false for anything else or the input's end.
+bool AnsweredYes(Io& io, const Text& question);
+
 struct Command {
   std::string_view name;
   size_t positionals;

@@ -72,15 +72,7 @@ bool TakeTurn(CtlContext& context, ChangeTurn& turn) {
   return turn.Take(context.io, context.invocation.Has("--no-wait"));
 }
 
-bool Confirmed(CtlContext& context) {
-  context.io.out.Write(Text(kRemovalQuestion) + "？(y/N) ");
-  context.io.out.Flush();
-  std::optional<Text> answer = context.io.in.ReadLine();
-  if (answer && !context.io.in.Echoes()) context.io.out.Line();
-  if (!answer) return false;
-  const Text upper = ToUpper(*answer);
-  return upper == "Y" || upper == "YES" || *answer == "是";
-}
+bool Confirmed(CtlContext& context) { return AnsweredYes(context.io, Text(kRemovalQuestion) + "？"); }
 
 }  // namespace
 

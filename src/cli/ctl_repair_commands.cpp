@@ -19,17 +19,6 @@ namespace {
 
 using namespace console_commands;
 
-// The answer to a yes/no question; false at the end of the input.
-bool AnsweredYes(CtlContext& context, const Text& question) {
-  context.io.out.Write(question + "(y/N) ");
-  context.io.out.Flush();
-  std::optional<Text> answer = context.io.in.ReadLine();
-  if (answer && !context.io.in.Echoes()) context.io.out.Line();
-  if (!answer) return false;
-  const Text upper = ToUpper(*answer);
-  return upper == "Y" || upper == "YES" || *answer == "是";
-}
-
 RepairProgress ProgressTo(CtlContext& context) {
   if (context.invocation.Has("--json")) return {};
   return [&context](const Text& step) {
@@ -53,12 +42,12 @@ bool SettleUnfinished(CtlContext& context, const FrontState& front) {
   if (!unfinished) return true;
   context.io.out.Line("上次的修复没有做完（" + unfinished->title + "）。");
   const bool yes = context.invocation.Has(kYes);
-  if (!yes && AnsweredYes(context, "先按现在的情况把它做完？")) {
+  if (!yes && AnsweredYes(context.io, "先按现在的情况把它做完？")) {
     const RepairOutcome finished = FinishUnfinished(context.bundle, front, ProgressTo(context));
     context.io.out.Line(finished.message);
     return finished.result == RepairResult::Done || finished.result == RepairResult::PlanChanged;
   }
-  if (!yes && !AnsweredYes(context, "把它还原到修复前的样子？")) {
+  if (!yes && !AnsweredYes(context.io, "把它还原到修复前的样子？")) {
     context.io.out.Line("已取消，没有改动任何东西。");
     return false;
   }
@@ -120,7 +109,7 @@ int RunRepair(CtlContext& context) {
     context.io.out.Line("可以这样修复（改动前会备份，之后可以用 " + Text(kProgram) + " undo 撤销）：");
     PrintPlan(context, plan);
   }
-  if (!context.invocation.Has(kYes) && !AnsweredYes(context, "应用这些修复？")) {
+  if (!context.invocation.Has(kYes) && !AnsweredYes(context.io, "应用这些修复？")) {
     context.io.out.Line("已取消，没有改动任何东西。");
     return kCliFailed;
   }
@@ -142,7 +131,7 @@ int RunUndo(CtlContext& context) {
   for (const JournalRegistration& registration : last->registrations) {
     context.io.out.Line("  把服务 " + registration.service + " 注册回 " + registration.oldProgram);
   }
-  if (!context.invocation.Has(kYes) && !AnsweredYes(context, "撤销它？")) {
+  if (!context.invocation.Has(kYes) && !AnsweredYes(context.io, "撤销它？")) {
     context.io.out.Line("已取消，没有改动任何东西。");
     return kCliFailed;
   }

@@ -1,5 +1,7 @@
 #include "repair/mysql_lines.h"
 
+#include "servers/mysql_options.h"
+
 namespace {
 
 struct Escape {
@@ -19,34 +21,6 @@ Range TrimmedRange(std::string_view line, size_t begin, size_t end) {
   while (begin < end && IsWhiteSpace(line[begin])) ++begin;
   while (end > begin && IsWhiteSpace(line[end - 1])) --end;
   return Range{begin, end};
-}
-
-// The line up to its end comment: a '#' outside quotes, where inside
-// quotes a backslash escapes a quote. Character by character (the reader)
-// or byte by byte (mysqld).
-std::string_view WithoutEndComment(std::string_view line, bool charWise) {
-  char quote = 0;
-  bool escaped = false;
-  for (size_t i = 0; i < line.size();) {
-    const size_t width = charWise ? CharWidth(line, i) : 1;
-    const char c = line[i];
-    if (width == 2) {
-      escaped = false;
-      i += 2;
-      continue;
-    }
-    if ((c == '"' || c == '\'') && !escaped) {
-      if (quote == 0) {
-        quote = c;
-      } else if (quote == c) {
-        quote = 0;
-      }
-    }
-    if (quote == 0 && c == '#') return line.substr(0, i);
-    escaped = quote != 0 && c == '\\' && !escaped;
-    ++i;
-  }
-  return line;
 }
 
 // The path of "!include path" or "!includedir path" (`text` after the

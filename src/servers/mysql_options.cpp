@@ -105,30 +105,6 @@ bool IsPathOption(std::string_view name) {
   return std::find(std::begin(kPathOptions), std::end(kPathOptions), name) != std::end(kPathOptions);
 }
 
-// The line up to a '#' that stands outside quotes (a quote escaped by a
-// backslash inside quotes does not end them).
-std::string_view WithoutEndComment(std::string_view line) {
-  char quote = 0;
-  bool escaped = false;
-  for (size_t i = 0; i < line.size(); i += CharWidth(line, i)) {
-    const char c = line[i];
-    if (CharWidth(line, i) == 2) {
-      escaped = false;
-      continue;
-    }
-    if ((c == '"' || c == '\'') && !escaped) {
-      if (quote == 0) {
-        quote = c;
-      } else if (quote == c) {
-        quote = 0;
-      }
-    }
-    if (quote == 0 && c == '#') return line.substr(0, i);
-    escaped = quote != 0 && c == '\\' && !escaped;
-  }
-  return line;
-}
-
 struct OptionValueText {
   Text value;
   bool controlEscape = false;  // \b \t \n \r or \s was interpreted
@@ -330,6 +306,31 @@ class MySqlOptionReader {
 };
 
 }  // namespace
+
+std::string_view WithoutEndComment(std::string_view line, bool charWise) {
+  char quote = 0;
+  bool escaped = false;
+  for (size_t i = 0; i < line.size();) {
+    const size_t width = charWise ? CharWidth(line, i) : 1;
+    const char c = line[i];
+    if (width == 2) {
+      escaped = false;
+      i += 2;
+      continue;
+    }
+    if ((c == '"' || c == '\'') && !escaped) {
+      if (quote == 0) {
+        quote = c;
+      } else if (quote == c) {
+        quote = 0;
+      }
+    }
+    if (quote == 0 && c == '#') return line.substr(0, i);
+    escaped = quote != 0 && c == '\\' && !escaped;
+    ++i;
+  }
+  return line;
+}
 
 MySqlReaction ReactionOf(MySqlProblemKind kind) { return kMySqlProblemRules[static_cast<size_t>(kind)].reaction; }
 
