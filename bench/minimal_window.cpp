@@ -2,7 +2,10 @@
 // with push buttons, check boxes, three drop-down lists, labels and a timer
 // that ticks every second. Plain Win32, no C++ library. The size, start-up
 // and memory benchmarks measure the tool against it; it carries the tool's
-// manifest (common controls 6, asInvoker).
+// manifest (common controls 6, asInvoker). Built with MINIMAL_WINDOW_TOOLTIP
+// (the target minimal_window_tooltip), its Apache box also has a tooltip of
+// fixed text, made as the tool makes its tooltips: the baseline of the
+// answer benchmark.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -11,6 +14,31 @@ namespace {
 
 constexpr UINT_PTR kTimerId = 1;
 int g_ticks = 0;
+
+#ifdef MINIMAL_WINDOW_TOOLTIP
+char g_tooltipText[] = "Apache服务的检查结果：\n[正常] 正在运行。";
+
+void AddTooltip(HWND window, HWND control) {
+  HWND tooltips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+  SendMessageA(tooltips, TTM_SETMAXTIPWIDTH, 0, 460);
+  SendMessageA(tooltips, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+  TTTOOLINFOA tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = window;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = g_tooltipText;
+  SendMessageA(tooltips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  // The tool's second way in: the control's rectangle of the window.
+  tool.uFlags = TTF_SUBCLASS;
+  tool.uId = 1;
+  GetWindowRect(control, &tool.rect);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&tool.rect), 2);
+  SendMessageA(tooltips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+#endif
 
 HWND Child(HWND parent, const char* kind, const char* text, DWORD style, int x, int y, int width, int height) {
   return CreateWindowExA(0, kind, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent, nullptr,
@@ -22,7 +50,10 @@ void AddControls(HWND window) {
   Child(window, "STATIC", "Apache", 0, 35, 110, 70, 24);
   Child(window, "STATIC", "MySQL", 0, 35, 150, 70, 24);
   Child(window, "STATIC", "", SS_CENTER, 98, 237, 312, 24);
-  Child(window, "BUTTON", "Apache", BS_AUTOCHECKBOX, 174, 40, 80, 24);
+  [[maybe_unused]] HWND apacheBox = Child(window, "BUTTON", "Apache", BS_AUTOCHECKBOX, 174, 40, 80, 24);
+#ifdef MINIMAL_WINDOW_TOOLTIP
+  AddTooltip(window, apacheBox);
+#endif
   Child(window, "BUTTON", "MySQL", BS_AUTOCHECKBOX, 319, 40, 80, 24);
   for (int i = 0; i < 3; ++i) {
     Child(window, "BUTTON", "...", BS_PUSHBUTTON, 105, 71 + 40 * i, 50, 32);
