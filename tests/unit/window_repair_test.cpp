@@ -5,6 +5,7 @@
 // the window opens. Literals are GBK bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -247,6 +248,47 @@ TEST_F(WindowRepairs, ARepairCutOffHalfwayIsOfferedForRollBackWhenTheWindowOpens
     EXPECT_EQ(UnfinishedRepair(bundle).has_value(), !rollBack);
     EXPECT_EQ(sim::MessagesShown().size(), rollBack ? 2u : 1u);
   }
+}
+
+// A cause without a repair of its own: its next step in the menu opens the
+// file to correct.
+TEST_F(WindowRepairs, ANextStepOpensTheFileToCorrect) {
+  sim::ServiceBehaviour badConfig;
+  badConfig.startDelayMs = 300;
+  badConfig.exitsWhileStarting = scm::kErrorServiceSpecificError;
+  badConfig.serviceSpecificExitCode = 1;
+  OpenOn([&] {
+    InstallableServer(kApacheDir, "httpd.exe", "Apache2.4", badConfig);
+    InstallableServer(kMySqlDir, "mysqld.exe", "MySQL");
+    WriteServerConfigs(kRoot, kApacheDir, kMySqlDir);
+    sim::CreateFile(kHttpdConf, Read(kHttpdConf) + "<IfModule dir_module>\r\n");  // never closed
+  });
+  Window().Click(kAutoStartButton);
+  Window().RunFor(2000);
+  Choose(kApacheBox, "打开 httpd.conf");
+  EXPECT_EQ(sim::MenusShown().back().entries[0], (MenuEntry{kNothingToRepair, true}));
+  EXPECT_EQ(sim::OpenedUrls(), std::vector<Text>{kHttpdConf});
+}
+
+// A next step that is advice only is shown greyed.
+TEST_F(WindowRepairs, AdviceOnlyIsShownGreyed) {
+  sim::ServiceBehaviour slowStop;
+  slowStop.stopDelayMs = 5000;
+  OpenOn([&] {
+    InstallableServer(kApacheDir, "httpd.exe", "Apache2.4");
+    InstallableServer(kMySqlDir, "mysqld.exe", "MySQL", slowStop);
+  });
+  Window().Click(kAutoStartButton);
+  Window().RunFor(1000);
+  sim::QueueMessageAnswer(kAnswerOk);
+  Window().Click(kUninstallButton);
+  Window().Click(kAutoStartButton);  // at once: MySQL is still stopping
+  const std::vector<MenuEntry> entries = MenuOf(kMySqlBox);
+  const auto advice = std::find_if(entries.begin(), entries.end(), [](const MenuEntry& entry) {
+    return entry.text.find("服务已标记为删除") != Text::npos;
+  });
+  ASSERT_NE(advice, entries.end()) << Shown(entries);
+  EXPECT_TRUE(advice->greyed);
 }
 
 TEST_F(WindowRepairs, OnlyTheBoxesAndTheAutoStartButtonHaveMenus) {
