@@ -125,12 +125,7 @@ int RunUndo(CtlContext& context) {
     return Fail(context.io, "没有可以撤销的修复（" + JournalPath(context.bundle.root) + " 里没有记录）。");
   }
   context.io.out.Line("上次的修复：" + last->title);
-  for (const JournalFile& file : last->files) context.io.out.Line("  还原 " + file.path + "（从 " + file.backup + "）");
-  for (const JournalStartType& change : last->startTypes) context.io.out.Line("  把服务 " + change.service + " 的启动类型改回去");
-  for (const Text& service : last->stopped) context.io.out.Line("  重新启动服务 " + service);
-  for (const JournalRegistration& registration : last->registrations) {
-    context.io.out.Line("  把服务 " + registration.service + " 注册回 " + registration.oldProgram);
-  }
+  for (const Text& line : DescribeUndo(*last)) context.io.out.Line(line);
   if (!context.invocation.Has(kYes) && !AnsweredYes(context.io, "撤销它？")) {
     context.io.out.Line("已取消，没有改动任何东西。");
     return kCliFailed;

@@ -64,6 +64,19 @@ std::vector<Text> RepairDetails(const Repair& repair) {
   return lines;
 }
 
+std::vector<Text> DescribeUndo(const JournalEntry& entry) {
+  std::vector<Text> lines;
+  for (const JournalFile& file : entry.files) lines.push_back(ConcatText("  还原 ", file.path, "（从 ", file.backup, "）"));
+  for (const JournalStartType& change : entry.startTypes) {
+    lines.push_back(ConcatText("  把服务 ", change.service, " 的启动类型改回去"));
+  }
+  for (const Text& service : entry.stopped) lines.push_back(ConcatText("  重新启动服务 ", service));
+  for (const JournalRegistration& registration : entry.registrations) {
+    lines.push_back(ConcatText("  把服务 ", registration.service, " 注册回 ", registration.oldProgram));
+  }
+  return lines;
+}
+
 Text NextStepLine(const NextStep& step) {
   switch (step.kind) {
     case NextStepKind::OpenAddress: return ConcatText("下一步：", step.title, "（", step.target, "）");

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "support/call_result.h"
 #include "support/text.h"
@@ -58,6 +59,37 @@ enum MessageAnswer : int {
 // title is "信息：" when none is given. Esc or the close button count as
 // Cancel in a set that has one, as OK in the set that has only OK.
 int ShowMessage(const Text& message, int buttons, const Text& title = Text());
+
+// A point on the screen, in pixels from its top left corner.
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+};
+
+// An entry of a shortcut menu: a text that can be chosen, one shown greyed
+// that cannot, or a separator line.
+struct MenuEntry {
+  Text text;
+  bool greyed = false;
+  bool separator = false;
+  friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
+};
+
+// A shortcut menu at the point, owned by the program's window, modal until
+// the user chooses an entry or closes it: the index of the entry chosen,
+// -1 when none was (a greyed entry or a separator is never chosen).
+int ShowMenu(const std::vector<MenuEntry>& entries, ScreenPoint at);
+
+// Puts the text on the clipboard in place of what it held.
+CallResult PutOnClipboard(const Text& text);
+
+// Starts the program with the arguments as administrator: the system asks
+// the user first (a refusal fails with the system's error 1223).
+CallResult RunElevated(const Text& program, const Text& arguments);
+
+// The full path of this program's own file.
+Text OwnProgramPath();
 
 // A folder chooser with `prompt` as its instruction. The chosen path (with a
 // trailing separator only for a drive root), or empty when cancelled or the

@@ -137,6 +137,16 @@ void ControlModel::UserSelected(std::string_view name, int index) {
   Raise(name, Event::ListItemSelected);
 }
 
+void ControlModel::UserAskedForMenu(std::string_view name, ScreenPoint at) {
+  Find(name);  // a control of this window
+  menuPoint_ = at;
+  Raise(name, Event::ContextMenu);
+}
+
+void ControlModel::Close() {
+  if (observer_) observer_->CloseRequested();
+}
+
 Text ControlModel::ShowTooltip(std::string_view name) {
   ControlState& control = Find(name);
   const Tooltip* tooltip = nullptr;

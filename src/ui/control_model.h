@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/system.h"
 #include "support/text.h"
 #include "ui/window_description.h"
 
@@ -34,6 +35,8 @@ struct ControlState {
 class ControlObserver {
  public:
   virtual void PropertyChanged(const ControlState& control, Property property) = 0;
+  // A handler asked for the window to close.
+  virtual void CloseRequested() {}
 
  protected:
   ~ControlObserver() = default;
@@ -90,6 +93,13 @@ class ControlModel {
   // the new value and the event follows.
   void UserSetChecked(std::string_view name, bool checked);
   void UserSelected(std::string_view name, int index);
+  // The user asked for the control's shortcut menu, to show at `at`: the
+  // point is kept for the handler (MenuPoint) and the event follows.
+  void UserAskedForMenu(std::string_view name, ScreenPoint at);
+  ScreenPoint MenuPoint() const { return menuPoint_; }
+
+  // Closes the window once the handler has returned (the view decides how).
+  void Close();
 
   void SetObserver(ControlObserver* observer) { observer_ = observer; }
 
@@ -101,6 +111,7 @@ class ControlModel {
   std::vector<ControlState> controls_;
   ControlObserver* observer_ = nullptr;
   HandlerContext* context_ = nullptr;
+  ScreenPoint menuPoint_;
 };
 
 }  // namespace ui

@@ -14,7 +14,9 @@ namespace ui {
 
 enum class Kind { Window, Button, CheckBox, ComboBox, Timer, Label, TransLabel };
 
-enum class Event { Created, Clicked, ListItemSelected, ListWillPopUp, Tick };
+// ContextMenu: the user asked for the control's shortcut menu (the right
+// mouse button, Shift+F10 or the menu key), also on a disabled control.
+enum class Event { Created, Clicked, ListItemSelected, ListWillPopUp, Tick, ContextMenu };
 
 struct Rect {
   int left = 0;

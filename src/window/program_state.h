@@ -22,4 +22,6 @@ struct ProgramState {
   // The version texts of the lists when the window opened.
   Text ApacheVersion;
   Text MySqlVersion;
+  // A shortcut menu was asked for and its plan is being worked out.
+  bool repairMenuComing = false;
 };

@@ -2,6 +2,7 @@
 #include "window/controls.h"
 #include "window/handlers/admin_button.h"
 #include "window/handlers/directory_rows.h"
+#include "window/handlers/repair_menu.h"
 #include "window/handlers/setup_buttons.h"
 #include "window/handlers/status_monitor.h"
 #include "window/handlers/tooltips.h"
@@ -62,6 +63,9 @@ ui::WindowDescription BuildTemplate() {
       {kMySqlBox, Event::Clicked, OnMySqlToggled},
       {kStatusTimer, Event::Tick, OnStatusTimer},
       {kAdminButton, Event::Clicked, OnOpenAdminClicked},
+      {kApacheBox, Event::ContextMenu, OnApacheBoxMenu},
+      {kMySqlBox, Event::ContextMenu, OnMySqlBoxMenu},
+      {kAutoStartButton, Event::ContextMenu, OnAutoStartMenu},
   };
   description.tooltips = {
       {kApacheBox, ApacheBoxTooltip},

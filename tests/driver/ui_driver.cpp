@@ -275,6 +275,48 @@ bool OpenList(HWND list) { return IsUsable(list) && Send(list, CB_SHOWDROPDOWN, 
 
 bool CloseList(HWND list) { return IsUsable(list) && Send(list, CB_SHOWDROPDOWN, FALSE) >= 0; }
 
+bool RightClick(HWND control) {
+  if (!control || !IsWindow(control)) return false;
+  RECT rect;
+  if (!GetWindowRect(control, &rect)) return false;
+  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  HWND target = IsWindowEnabled(control) ? control : GetParent(control);
+  return PostMessageA(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), at) != FALSE;
+}
+
+HWND FindPopupMenu(DWORD timeoutMs) {
+  HWND menu = nullptr;
+  WaitUntil(
+      [&] {
+        menu = FindWindowA("#32768", nullptr);
+        return menu && IsWindowVisible(menu);
+      },
+      timeoutMs);
+  return menu && IsWindowVisible(menu) ? menu : nullptr;
+}
+
+bool PressOnMenu(HWND menu, UINT key) {
+  // The menu's loop takes the keys from its thread's queue.
+  return PostMessageA(menu, WM_KEYDOWN, key, 1) != FALSE && PostMessageA(menu, WM_KEYUP, key, 0xC0000001) != FALSE;
+}
+
+std::optional<std::string> ClipboardText() {
+  if (!OpenClipboard(nullptr)) return std::nullopt;
+  std::optional<std::string> text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      const int length = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+      std::string ansi(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+      if (length > 0) WideCharToMultiByte(CP_ACP, 0, wide, -1, ansi.data(), length, nullptr, nullptr);
+      if (!ansi.empty()) ansi.pop_back();  // the terminating NUL
+      text = ansi;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
 std::optional<MessageBoxInfo> FindMessageBox(const std::string& title, DWORD timeoutMs) {
   HWND box = nullptr;
   WaitUntil([&] { return (box = FindWindowA("#32770", title.empty() ? nullptr : title.c_str())) != nullptr; },

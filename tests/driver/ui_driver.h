@@ -94,6 +94,24 @@ enum class TooltipWait { UntilWorkedOut, FirstShown };
 std::optional<std::string> HoverTooltip(HWND control, DWORD timeoutMs,
                                         TooltipWait wait = TooltipWait::UntilWorkedOut);
 
+// Asks for the control's shortcut menu as the system does after a right
+// click at its centre: WM_CONTEXTMENU, posted to the control (to its parent
+// while it is disabled, as the system sends the mouse there).
+bool RightClick(HWND control);
+
+// The shortcut menu shown on the thread's desktop, once it shows; null when
+// none shows in time.
+HWND FindPopupMenu(DWORD timeoutMs);
+
+// A key pressed on the open menu, as the user does: VK_UP, VK_DOWN
+// (moving to the previous or next entry that is no separator), VK_RETURN
+// (choosing it), VK_ESCAPE (closing the menu).
+bool PressOnMenu(HWND menu, UINT key);
+
+// The text on the clipboard in the system's ANSI code page; nothing when
+// it holds no text.
+std::optional<std::string> ClipboardText();
+
 bool OpenList(HWND list);
 bool CloseList(HWND list);
 

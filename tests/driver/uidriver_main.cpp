@@ -32,6 +32,9 @@ const char kUsageText[] =
     "  pick-open NAME INDEX       open the list, arrow keys to the item, Enter\n"
     "  pick-click NAME INDEX      open the list, click the item with the mouse\n"
     "  open-list NAME | close-list NAME\n"
+    "  right-click NAME           ask for the control's shortcut menu\n"
+    "  menu KEY...                wait for the shortcut menu, press up, down, enter or escape on it\n"
+    "  clipboard                  print the text on the clipboard\n"
     "  wait NAME FIELD VALUE      until text, enabled, checked, selected or visible equals VALUE\n"
     "  msgbox [ok|cancel|close|none] [BOX-TITLE]\n"
     "                             print a message box's title and text, then answer it\n"
@@ -110,6 +113,17 @@ int RunMessageBoxCommand(const Options& options) {
   return uidriver::AnswerMessageBox(box->handle, reply) ? kDone : kFailed;
 }
 
+std::optional<UINT> MenuKey(const std::string& name) {
+  static const struct {
+    const char* name;
+    UINT key;
+  } kKeys[] = {{"up", VK_UP}, {"down", VK_DOWN}, {"enter", VK_RETURN}, {"escape", VK_ESCAPE}};
+  for (const auto& key : kKeys) {
+    if (name == key.name) return key.key;
+  }
+  return std::nullopt;
+}
+
 int RunWindowCommand(const Options& options, HWND window) {
   const ui::WindowDescription& description = MainWindowTemplate();
   const std::vector<std::string>& args = options.command;
@@ -125,6 +139,22 @@ int RunWindowCommand(const Options& options, HWND window) {
                 static_cast<unsigned long>(stats->userObjects), static_cast<unsigned long>(stats->gdiObjects),
                 static_cast<unsigned long>(stats->kernelHandles), static_cast<unsigned long long>(stats->workingSet),
                 static_cast<unsigned long long>(stats->privateBytes));
+    return kDone;
+  }
+  if (verb == "menu" && args.size() >= 2) {
+    HWND menu = uidriver::FindPopupMenu(options.timeoutMs);
+    if (!menu) return kFailed;
+    for (size_t i = 1; i < args.size(); ++i) {
+      const std::optional<UINT> key = MenuKey(args[i]);
+      if (!key) return kUsage;
+      if (!uidriver::PressOnMenu(menu, *key)) return kFailed;
+    }
+    return kDone;
+  }
+  if (verb == "clipboard" && args.size() == 1) {
+    const std::optional<std::string> text = uidriver::ClipboardText();
+    if (!text) return kFailed;
+    Print(*text + "\n");
     return kDone;
   }
   if (verb == "close" && args.size() == 1) {
@@ -152,6 +182,7 @@ int RunWindowCommand(const Options& options, HWND window) {
     Print(*text + "\n");
     return kDone;
   }
+  if (verb == "right-click" && args.size() == 2) return uidriver::RightClick(control) ? kDone : kFailed;
   if (verb == "open-list" && args.size() == 2) return uidriver::OpenList(control) ? kDone : kFailed;
   if (verb == "close-list" && args.size() == 2) return uidriver::CloseList(control) ? kDone : kFailed;
   if ((verb == "pick" || verb == "pick-open" || verb == "pick-click") && args.size() == 3) {

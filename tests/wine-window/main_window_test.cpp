@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,36 @@ TEST_F(MainWindowTest, OpensAsTheTemplateDescribes) {
   // After the first tick, exactly the monitor's changes.
   ASSERT_TRUE(session_.WaitForText(kStatusLine, "服务已卸载", 10000)) << session_.Text(kStatusLine);
   ExpectControls(session_.DescribeWindow().controls, AfterFirstTick(opened));
+}
+
+// The shortcut menus: on the disabled Apache box (the window gets the
+// click) and on the auto-start button. Without a bundle there is nothing
+// to repair; the last entry copies the findings to the clipboard.
+TEST_F(MainWindowTest, ShortcutMenusShowAlsoOnADisabledBoxAndCopyTheFindings) {
+  ASSERT_TRUE(session_.WaitForText(kStatusLine, "服务已卸载", 10000)) << session_.Text(kStatusLine);
+  ASSERT_FALSE(session_.Describe(kApacheBox).enabled);
+  ASSERT_TRUE(uidriver::RightClick(session_.Control(kApacheBox)));
+  HWND menu = uidriver::FindPopupMenu(10000);
+  ASSERT_NE(menu, nullptr) << "no menu on the disabled box";
+  ASSERT_TRUE(uidriver::PressOnMenu(menu, VK_ESCAPE));
+  ASSERT_TRUE(uidriver::WaitUntil([] { return uidriver::FindPopupMenu(0) == nullptr; }, 5000));
+
+  ASSERT_TRUE(uidriver::RightClick(session_.Control(kAutoStartButton)));
+  menu = uidriver::FindPopupMenu(10000);
+  ASSERT_NE(menu, nullptr) << "no menu on the auto-start button";
+  // Up from no entry is the last one.
+  ASSERT_TRUE(uidriver::PressOnMenu(menu, VK_UP));
+  ASSERT_TRUE(uidriver::PressOnMenu(menu, VK_RETURN));
+  std::optional<std::string> copied;
+  EXPECT_TRUE(uidriver::WaitUntil(
+      [&] {
+        copied = uidriver::ClipboardText();
+        return copied && copied->rfind("自启之前的检查结果：", 0) == 0;
+      },
+      5000))
+      << (copied ? *copied : "no text on the clipboard");
+  // The window still answers.
+  EXPECT_EQ(session_.Text(kStatusLine), "服务已卸载");
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsTheProgramWithExitCodeZero) {

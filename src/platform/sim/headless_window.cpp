@@ -60,6 +60,13 @@ bool HeadlessWindow::PickFromOpenList(std::string_view name, int index) {
   return true;
 }
 
+bool HeadlessWindow::RightClick(std::string_view name) {
+  if (!model_.IsBound(name, ui::Event::ContextMenu)) return false;
+  const ui::Rect& rect = model_.Control(name).description->rect;
+  model_.UserAskedForMenu(name, {rect.left + rect.width / 2, rect.top + rect.height / 2});
+  return true;
+}
+
 void HeadlessWindow::PostClick(std::string_view name) { posted_.emplace_back(name); }
 
 uint64_t HeadlessWindow::NextDue() const {

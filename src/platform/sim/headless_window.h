@@ -43,6 +43,14 @@ class HeadlessWindow final : public ui::ControlObserver, public EventPump {
   // it, its work left waiting (sim::FinishBackgroundWork).
   Text HoverAtOnce(std::string_view name) { return model_.ShowTooltip(name); }
 
+  // The right mouse button on the control, also a disabled one: its
+  // shortcut menu is asked for at the control's centre. False when the
+  // control has none.
+  bool RightClick(std::string_view name);
+
+  // Whether a handler asked for the window to close.
+  bool Closed() const { return closed_; }
+
   // A click that waits in the queue until events are next dispatched.
   void PostClick(std::string_view name);
 
@@ -58,6 +66,7 @@ class HeadlessWindow final : public ui::ControlObserver, public EventPump {
 
   // ControlObserver
   void PropertyChanged(const ui::ControlState& control, ui::Property property) override;
+  void CloseRequested() override { closed_ = true; }
 
  private:
   struct Timer {
@@ -76,6 +85,7 @@ class HeadlessWindow final : public ui::ControlObserver, public EventPump {
   std::deque<std::string> posted_;
   EventPump* previousPump_;
   int ticks_ = 0;
+  bool closed_ = false;
 };
 
 // The script that stands for the user while ui::RunWindow runs the headless

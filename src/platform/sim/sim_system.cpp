@@ -52,6 +52,11 @@ struct SystemState {
   std::deque<ScriptedChoice> choices;
   std::vector<Text> folderPrompts;
   std::vector<Text> urls;
+  std::deque<int> menuChoices;
+  std::vector<MenuShown> menus;
+  Text clipboard;
+  std::vector<ElevatedRun> elevatedRuns;
+  bool elevationRefused = false;
   uint32_t urlError = 0;
   int processEventsCalls = 0;
   bool startedProgramsTied = false;
@@ -107,6 +112,14 @@ void QueueFolderChoice(const Text& path, uint64_t openMilliseconds) {
 const std::vector<Text>& FolderPrompts() { return System().folderPrompts; }
 
 const std::vector<Text>& OpenedUrls() { return System().urls; }
+
+void QueueMenuChoice(int index) { System().menuChoices.push_back(index); }
+const std::vector<MenuShown>& MenusShown() { return System().menus; }
+
+const Text& ClipboardText() { return System().clipboard; }
+
+const std::vector<ElevatedRun>& ElevatedRuns() { return System().elevatedRuns; }
+void RefuseElevation(bool refuse) { System().elevationRefused = refuse; }
 
 void FailOpeningUrls(uint32_t error) { System().urlError = error; }
 
@@ -205,6 +218,32 @@ int ShowMessage(const Text& message, int buttons, const Text& title) {
   sim::KeepModalLoopOpen(answer.openMilliseconds);
   return answer.answer;
 }
+
+int ShowMenu(const std::vector<MenuEntry>& entries, ScreenPoint at) {
+  sim::SystemState& system = sim::System();
+  system.menus.push_back({entries, at});
+  if (system.menuChoices.empty()) return -1;
+  const int choice = system.menuChoices.front();
+  system.menuChoices.pop_front();
+  if (choice < 0 || choice >= static_cast<int>(entries.size())) return -1;
+  const MenuEntry& entry = entries[static_cast<size_t>(choice)];
+  return entry.greyed || entry.separator ? -1 : choice;
+}
+
+CallResult PutOnClipboard(const Text& text) {
+  sim::System().clipboard = text;
+  return CallResult();
+}
+
+CallResult RunElevated(const Text& program, const Text& arguments) {
+  // What the system says when the user says no to the elevation prompt.
+  constexpr uint32_t kErrorCancelled = 1223;
+  if (sim::System().elevationRefused) return CallResult::Failure(kErrorCancelled);
+  sim::System().elevatedRuns.push_back({program, arguments});
+  return CallResult();
+}
+
+Text OwnProgramPath() { return sim::kOwnProgramPath; }
 
 Text BrowseForFolder(const Text& prompt, bool /*includeFiles*/) {
   sim::SystemState& system = sim::System();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/system.h"
 #include "support/text.h"
 
 namespace sim {
@@ -80,6 +81,32 @@ const std::vector<MessageShown>& MessagesShown();
 // for `openMilliseconds`. An unscripted chooser is cancelled at once.
 void QueueFolderChoice(const Text& path, uint64_t openMilliseconds = 0);
 const std::vector<Text>& FolderPrompts();
+
+// The next shortcut menu gives the entry `index` (-1: closed without a
+// choice). An unscripted menu is closed at once. A choice of a greyed entry
+// or a separator comes to -1, as on the real menu.
+void QueueMenuChoice(int index);
+struct MenuShown {
+  std::vector<MenuEntry> entries;
+  ScreenPoint at;
+};
+const std::vector<MenuShown>& MenusShown();
+
+// What PutOnClipboard put there last; empty before.
+const Text& ClipboardText();
+
+// The programs RunElevated started, in order; the user agrees unless
+// RefuseElevation says otherwise.
+struct ElevatedRun {
+  Text program;
+  Text arguments;
+};
+const std::vector<ElevatedRun>& ElevatedRuns();
+// From now on the user refuses (error 1223) or, with false, agrees.
+void RefuseElevation(bool refuse);
+
+// The path OwnProgramPath gives on the simulated machine.
+inline const Text kOwnProgramPath = "C:\\Tools\\vemtra-autostart.exe";
 
 // The addresses OpenUrl opened, in order.
 const std::vector<Text>& OpenedUrls();

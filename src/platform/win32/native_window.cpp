@@ -186,6 +186,9 @@ LRESULT NativeWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
       return 0;
+    case WM_CONTEXTMENU:
+      OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+      return 0;
     case WM_SETCURSOR:
       // Once every control exists: the tools are the controls.
       if (open_) CreateTooltips();
@@ -272,6 +275,36 @@ void NativeWindow::CheckListPick(size_t index) {
 void NativeWindow::OnTimer(size_t index) {
   const ui::ControlState& control = Control(index);
   if (control.description->kind == ui::Kind::Timer && control.period > 0) model_.Raise(control.description->name, ui::Event::Tick);
+}
+
+void NativeWindow::CloseRequested() {
+  if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
+}
+
+void NativeWindow::OnContextMenu(HWND from, LPARAM lParam) {
+  if (!open_) return;
+  POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  const bool fromKeyboard = at.x == -1 && at.y == -1;
+  int index = IndexOfWindow(from);
+  if (index < 0 && !fromKeyboard) index = IndexOfMenuAt(at);
+  if (index < 0) return;
+  const ui::ControlState& control = Control(static_cast<size_t>(index));
+  if (!model_.IsBound(control.description->name, ui::Event::ContextMenu)) return;
+  if (fromKeyboard) {
+    RECT rect;
+    if (!GetWindowRect(views_[static_cast<size_t>(index)].window, &rect)) return;
+    at = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  }
+  model_.UserAskedForMenu(control.description->name, {static_cast<int>(at.x), static_cast<int>(at.y)});
+}
+
+int NativeWindow::IndexOfMenuAt(POINT at) const {
+  for (size_t i = 0; i < views_.size(); ++i) {
+    RECT rect;
+    if (!views_[i].window || !GetWindowRect(views_[i].window, &rect) || !PtInRect(&rect, at)) continue;
+    if (model_.IsBound(Control(i).description->name, ui::Event::ContextMenu)) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 int NativeWindow::IndexOfWindow(HWND control) const {

@@ -35,6 +35,7 @@ class NativeWindow final : public ui::ControlObserver {
 
   // ControlObserver
   void PropertyChanged(const ui::ControlState& control, ui::Property property) override;
+  void CloseRequested() override;
 
  private:
   struct ControlView {
@@ -55,6 +56,10 @@ class NativeWindow final : public ui::ControlObserver {
   // Colours of check boxes, transparent labels and lists (WM_CTLCOLOR*).
   LRESULT OnControlColor(UINT message, WPARAM wParam, LPARAM lParam);
   void OnActivate(bool active);
+  // WM_CONTEXTMENU: from a control (its window passes it up), from this
+  // window for a disabled control under the mouse, or from the keyboard
+  // (no point: the menu shows at the control's centre).
+  void OnContextMenu(HWND from, LPARAM lParam);
   // The tooltip window with two tools for each control that has a tooltip:
   // the control itself, and its rectangle on this window, which gets the
   // mouse while the control is disabled. Made when the mouse first comes
@@ -69,6 +74,9 @@ class NativeWindow final : public ui::ControlObserver {
 
   // The description index of the named control, or -1.
   int IndexOfName(const char* name) const;
+  // The description index of the topmost control whose rectangle holds the
+  // screen point and whose shortcut menu is bound, or -1.
+  int IndexOfMenuAt(POINT at) const;
   // The description index of a control or list window of this window, or -1.
   int IndexOfWindow(HWND control) const;
   const ui::ControlState& Control(size_t index) const { return model_.Controls()[index]; }

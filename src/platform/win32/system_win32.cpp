@@ -190,6 +190,34 @@ CallResult OpenUrl(const Text& address) {
   return result > 32 ? CallResult() : CallResult::Failure(ShellExecuteError(result));
 }
 
+CallResult RunElevated(const Text& program, const Text& arguments) {
+  static const auto shellExecuteEx =
+      win32::SystemFunction<decltype(&ShellExecuteExA)>("shell32.dll", "ShellExecuteExA");
+  if (!shellExecuteEx) return CallResult::Failure(ERROR_DLL_NOT_FOUND);
+  SHELLEXECUTEINFOA execute = {};
+  execute.cbSize = sizeof execute;
+  execute.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  execute.lpVerb = "runas";
+  execute.lpFile = program.c_str();
+  execute.lpParameters = arguments.empty() ? nullptr : arguments.c_str();
+  execute.nShow = SW_SHOWNORMAL;
+  if (shellExecuteEx(&execute)) return CallResult();
+  return CallResult::Failure(GetLastError());
+}
+
+Text OwnProgramPath() {
+  Text path(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return Text();
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);  // cut off: a longer path
+  }
+}
+
 void CancelStartedPrograms() { g_cancelled = true; }
 
 ProgramRun RunCaptured(const Text& commandLine, uint32_t timeoutMs, size_t maxOutputBytes) {

@@ -3,6 +3,7 @@
 #include "bundle/bundle.h"
 #include "support/system.h"
 #include "window/controls.h"
+#include "window/handlers/repair_actions.h"
 
 using namespace controls;
 
@@ -26,6 +27,7 @@ void OnWindowCreated(MainWindowContext& context) {
   ResolveMySqlDir(context);
   context.state.ApacheVersion = window.SelectedItemText(kApacheVersionList);
   context.state.MySqlVersion = window.SelectedItemText(kMySqlVersionList);
+  OfferToRollBackUnfinished(context);
 }
 
 void DetectBundleRoot(MainWindowContext& context) {

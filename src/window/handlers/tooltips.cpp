@@ -1,50 +1,28 @@
 #include "window/handlers/tooltips.h"
 
-#include "diagnosis/diagnosis.h"
-#include "diagnosis/diagnosis_stamp.h"
-#include "diagnosis/report.h"
 #include "window/front_wording.h"
+#include "window/handlers/control_checks.h"
 
 namespace {
 
-// How many quoted lines a problem shows in a tooltip.
-constexpr size_t kEvidenceLinesEach = 2;
+// The last line of a tooltip whose control has a repair in its shortcut menu.
+constexpr const char* kRepairHint = "右键可以修复\n";
 
-// Which of the window's ways can be clicked: the advice names only those,
-// so findings worked out for other ones are not shown again.
-Text FrontStamp(const FrontState& front) {
-  Text stamp;
-  for (bool enabled : {front.autoStartEnabled, front.uninstallEnabled, front.serverControlEnabled[0],
-                       front.serverControlEnabled[1]}) {
-    stamp += enabled ? '1' : '0';
-  }
-  return stamp;
-}
-
-ui::TooltipWork ServerBoxTooltip(const MainWindowContext& context, Server server) {
+ui::TooltipWork ControlTooltip(const MainWindowContext& context, CheckedServer server) {
   const Bundle bundle = context.state.bundle;
   const FrontState front = MainWindowFront(context.window);
-  return {ConcatText(TraitsOf(server).title, "服务的检查结果："),
-          [bundle, server, front] { return ConcatText(FrontStamp(front), "\n", ServerStamp(bundle, server)); },
+  return {ChecksHeading(server), [bundle, server, front] { return ChecksStamp(bundle, front, server); },
           [bundle, server, front] {
-            return FindingLinesWithDecisiveEvidence(DiagnoseServer(bundle, server, front), kEvidenceLinesEach);
+            const Findings findings = CheckedFindings(bundle, front, server);
+            const bool repairable = !ControlPlan(bundle, front, server, findings).repairs.empty();
+            return ConcatText(CheckedLines(findings), repairable ? kRepairHint : "");
           }};
 }
 
 }  // namespace
 
-ui::TooltipWork ApacheBoxTooltip(const MainWindowContext& context) { return ServerBoxTooltip(context, Server::Apache); }
+ui::TooltipWork ApacheBoxTooltip(const MainWindowContext& context) { return ControlTooltip(context, Server::Apache); }
 
-ui::TooltipWork MySqlBoxTooltip(const MainWindowContext& context) { return ServerBoxTooltip(context, Server::MySql); }
+ui::TooltipWork MySqlBoxTooltip(const MainWindowContext& context) { return ControlTooltip(context, Server::MySql); }
 
-ui::TooltipWork AutoStartButtonTooltip(const MainWindowContext& context) {
-  const Bundle bundle = context.state.bundle;
-  const FrontState front = MainWindowFront(context.window);
-  return {"自启之前的检查结果：",
-          [bundle, front] { return ConcatText(FrontStamp(front), "\n", BundleStamp(bundle)); },
-          [bundle, front] {
-            Findings findings = DiagnoseRights(front);
-            for (Finding& finding : DiagnoseBundle(bundle, front)) findings.push_back(std::move(finding));
-            return FindingLinesWithDecisiveEvidence(findings, kEvidenceLinesEach);
-          }};
-}
+ui::TooltipWork AutoStartButtonTooltip(const MainWindowContext& context) { return ControlTooltip(context, std::nullopt); }
