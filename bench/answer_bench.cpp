@@ -9,8 +9,11 @@
 // check, run by the tooltip) ran at the close and were left behind (those
 // are ended here). Writes one line of key=value facts to RESULT_FILE (made
 // in one step, so that a script may wait for it); times in milliseconds,
-// -1 for what never happened.
-//   answer_bench.exe PROGRAM CONTROL SECONDS RESULT_FILE
+// -1 for what never happened. With "again", the measuring is done twice in
+// one window: the mouse rests on the control, leaves it, and comes back;
+// the second time is written: the same window and control with the
+// tooltip's lines already worked out (the baseline of the worked-out one).
+//   answer_bench.exe PROGRAM CONTROL SECONDS RESULT_FILE [again]
 #include <windows.h>
 
 #include <commctrl.h>
@@ -203,6 +206,16 @@ void Measure(HWND window, HWND control, DWORD processId, double seconds, Measure
   }
 }
 
+// The mouse off the control, to the window's corner, until the tooltip has
+// gone.
+void MoveMouseAway(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  SetCursorPos(rect.left + 2, rect.top + 2);
+  PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+  Sleep(1500);
+}
+
 void CloseAndLook(HWND window, HANDLE process, DWORD processId, Measures& m) {
   m.checksAtClose = ChildrenNamed(processId, kCheckProgram, false);
   const double closedAt = bench::NowMs();
@@ -236,8 +249,9 @@ int Fail(const char* what, HANDLE process) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5 || std::atof(argv[3]) <= 0) {
-    std::fprintf(stderr, "usage: answer_bench.exe PROGRAM CONTROL SECONDS RESULT_FILE\n");
+  const bool again = argc == 6 && std::strcmp(argv[5], "again") == 0;
+  if ((argc != 5 && !again) || std::atof(argv[3]) <= 0) {
+    std::fprintf(stderr, "usage: answer_bench.exe PROGRAM CONTROL SECONDS RESULT_FILE [again]\n");
     return 2;
   }
   STARTUPINFOA startup{};
@@ -261,6 +275,11 @@ int main(int argc, char** argv) {
   Sleep(kSettleMs);
   Measures measures;
   Measure(window, control, started.dwProcessId, std::atof(argv[3]), measures);
+  if (again) {
+    MoveMouseAway(window);
+    measures = Measures();
+    Measure(window, control, started.dwProcessId, std::atof(argv[3]), measures);
+  }
   CloseAndLook(window, started.hProcess, started.dwProcessId, measures);
   CloseHandle(started.hProcess);
   return WriteResult(argv[4], measures) ? 0 : 1;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # How long the window (vemtra-autostart.exe) takes to answer while its
-# slowest tooltip is worked out, against the minimal window with a tooltip
-# of fixed text (bench/minimal_window.cpp, built as minimal_window_tooltip),
-# both under Wine in a session of its own, each run in a Wine virtual
+# slowest tooltip is worked out, against the same window and control once
+# the tooltip's lines are worked out (a second hover shows them without
+# work: a fixed tooltip), and against the minimal window with a tooltip of
+# fixed text (bench/minimal_window.cpp, built as minimal_window_tooltip),
+# all under Wine in a session of its own, each run in a Wine virtual
 # desktop of its own (bench/answer_bench.cpp). The slowest tooltip is the
 # Apache box's when Apache's service failed to start and nothing else
 # explains it: the tooltip then runs Apache's own check (httpd -t), bounded
@@ -62,13 +64,13 @@ echo "=== Apache's service after its failed start"
 "$run" sc query Apache2.4 | tr -d '\r' | grep -E 'STATE|EXIT_CODE'
 printf 'start-fails=1\r\ncheck-hang=1\r\n' >"${httpd%.exe}.faults"
 
-# One run of answer_bench: PROGRAM CONTROL SECONDS NAME; its line of facts
-# in $results/NAME.txt.
+# One run of answer_bench: PROGRAM CONTROL SECONDS NAME [again]; its line
+# of facts in $results/NAME.txt.
 measure() {
   local result=$results/$4.txt
   # The virtual desktop ends once the run's last window has closed.
   "$run" explorer "/desktop=vemtra-answer-$4,800x600" "$build/bench/answer_bench.exe" "$(windows_path "$1")" "$2" \
-    "$3" "$(windows_path "$result")" >"$results/$4.log" 2>&1 || true
+    "$3" "$(windows_path "$result")" ${5:-} >"$results/$4.log" 2>&1 || true
   for _ in $(seq 300); do
     [ -s "$result" ] && break
     sleep 1
@@ -76,19 +78,23 @@ measure() {
   [ -s "$result" ] || { echo "no result from answer_bench ($4)" >&2; cat "$results/$4.log" >&2; exit 1; }
 }
 
+# The baseline is the same window and box once its tooltip's lines are
+# worked out (the second hover shows them without work); the minimal window
+# with a fixed tooltip is the floor of any window under this Wine.
 for round in $(seq "$rounds"); do
   measure "$tool" 'Apache状态' "$seconds" "tool-$round"
-  measure "$baseline" 'Apache' "$seconds" "fixed-$round"
+  measure "$tool" 'Apache状态' "$seconds" "fixed-$round" again
+  measure "$baseline" 'Apache' "$seconds" "minimal-$round"
 done
 measure "$tool" 'Apache状态' "$close_seconds" closed-during-check
 
 # The facts of every run, then each program's summary and the ratios.
 echo "=== answers to WM_NULL every 16 ms for $seconds s from the hover, $rounds runs each ($preset, ms)"
-for file in "$results"/tool-*.txt "$results"/fixed-*.txt "$results"/closed-during-check.txt; do
+for file in "$results"/tool-*.txt "$results"/fixed-*.txt "$results"/minimal-*.txt "$results"/closed-during-check.txt; do
   printf '%-24s %s\n' "$(basename "$file" .txt)" "$(tr -d '\r' <"$file")"
 done
 summary=$(
-  for file in "$results"/tool-*.txt "$results"/fixed-*.txt; do
+  for file in "$results"/tool-*.txt "$results"/fixed-*.txt "$results"/minimal-*.txt; do
     name=$(basename "$file" .txt)
     printf '%s %s\n' "${name%-*}" "$(tr -d '\r' <"$file")"
   done | awk -v rounds="$rounds" '
@@ -113,9 +119,10 @@ summary=$(
     }
     END {
       names["tool"] = "vemtra-autostart, Apache box (worked out, with httpd -t)"
-      names["fixed"] = "minimal window, fixed tooltip"
-      split("tool fixed", order, " ")
-      for (i = 1; i <= 2; i++) {
+      names["fixed"] = "vemtra-autostart, Apache box again (its lines already worked out)"
+      names["minimal"] = "minimal window, fixed tooltip"
+      split("tool fixed minimal", order, " ")
+      for (i = 1; i <= 3; i++) {
         p = order[i]
         printf "%s:\n", names[p]
         printf "  longest answer %.1f, 99th percentile (median of runs) %.1f, unanswered in 10 s: %d\n", max[p], median(p99[p]), unanswered[p]
@@ -124,6 +131,7 @@ summary=$(
       }
       printf "longest answer, worked out / fixed: %.2fx   (target: <= 1.5x)\n", max["tool"] / max["fixed"]
       printf "99th percentile, worked out / fixed: %.2fx\n", median(p99["tool"]) / median(p99["fixed"])
+      printf "longest answer, worked out / minimal window: %.2fx\n", max["tool"] / max["minimal"]
     }'
 )
 echo "$summary"
