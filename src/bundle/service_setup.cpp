@@ -66,17 +66,23 @@ const ServiceSetup* AutoStartOutcome::SetupOf(const Text& service) const {
   return mySql.service == service ? &mySql : nullptr;
 }
 
+const ServiceRemoval* RemovalOutcome::Of(const Text& service) const {
+  if (apache.service == service) return &apache;
+  return mySql.service == service ? &mySql : nullptr;
+}
+
 RemovalOutcome RemoveServices(ServiceController& services, const Bundle& bundle) {
-  const Text& apacheService = bundle.apacheServiceName;
-  const Text mySqlService = bundle.MySqlServiceName();
   RemovalOutcome outcome;
-  services.Stop(apacheService);
-  outcome.apacheDeletion = services.Delete(apacheService);
-  services.Stop(mySqlService);
-  outcome.mySqlDeletion = services.Delete(mySqlService);
+  outcome.apache.service = bundle.apacheServiceName;
+  outcome.mySql.service = bundle.MySqlServiceName();
+  for (ServiceRemoval* removal : {&outcome.apache, &outcome.mySql}) {
+    services.Stop(removal->service);
+    removal->deletion = services.Delete(removal->service);
+  }
   // Gone only when the manager says so: one that cannot be asked proves nothing.
-  outcome.apacheGone = IsMissingService(services.Exists(apacheService).Error());
-  outcome.mySqlGone = IsMissingService(services.Exists(mySqlService).Error());
+  for (ServiceRemoval* removal : {&outcome.apache, &outcome.mySql}) {
+    removal->gone = IsMissingService(services.Exists(removal->service).Error());
+  }
   return outcome;
 }
 

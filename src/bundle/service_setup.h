@@ -79,11 +79,18 @@ struct AutoStartOutcome {
 AutoStartOutcome AutoStartServices(ServiceController& services, const Bundle& bundle,
                                    SetupProgress* progress = nullptr);
 
+// What became of one service in the removal.
+struct ServiceRemoval {
+  Text service;
+  bool gone = false;
+  CallResult deletion;  // the deletion request's result
+};
+
 struct RemovalOutcome {
-  bool apacheGone = false;
-  bool mySqlGone = false;
-  CallResult apacheDeletion;  // the deletion request's result
-  CallResult mySqlDeletion;
+  ServiceRemoval apache;
+  ServiceRemoval mySql;
+  // What became of the named service; none when it was not removed here.
+  const ServiceRemoval* Of(const Text& service) const;
 };
 
 // Stops and deletes Apache, then MySQL, without waiting between the

@@ -152,9 +152,9 @@ int RunRemove(CtlContext& context) {
   // or refused it.
   bool marked = false;
   for (const ServiceRef& ref : refs) {
-    const bool apache = ref.server == Server::Apache;
-    if (apache ? outcome.apacheGone : outcome.mySqlGone) continue;
-    const CallResult& deletion = apache ? outcome.apacheDeletion : outcome.mySqlDeletion;
+    const ServiceRemoval* removal = outcome.Of(ref.name);
+    if (!removal || removal->gone) continue;
+    const CallResult& deletion = removal->deletion;
     if (deletion || deletion.Error() == scm::kErrorServiceMarkedForDelete) {
       marked = true;
     } else {

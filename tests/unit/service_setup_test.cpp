@@ -310,8 +310,8 @@ TEST_F(ServiceSetupTest, RemovalStopsThenDeletesApacheThenMySql) {
                                                                               {"Apache2.4", "delete"},
                                                                               {"MySQL", "stop"},
                                                                               {"MySQL", "delete"}}));
-  EXPECT_TRUE(outcome.apacheGone);
-  EXPECT_TRUE(outcome.mySqlGone);
+  EXPECT_TRUE(outcome.apache.gone);
+  EXPECT_TRUE(outcome.mySql.gone);
   EXPECT_FALSE(ServiceController().Exists("Apache2.4"));
   EXPECT_FALSE(ServiceController().Exists("MySQL"));
 }
@@ -321,8 +321,8 @@ TEST_F(ServiceSetupTest, AServiceStillStoppingIsNotGoneYet) {
   slowStop.stopDelayMs = 3000;
   MakeRunningBundle({}, slowStop);
   const RemovalOutcome outcome = RemoveServices(services_, ShippedBundle());
-  EXPECT_TRUE(outcome.apacheGone);
-  EXPECT_FALSE(outcome.mySqlGone);  // marked for deletion, still stopping
+  EXPECT_TRUE(outcome.apache.gone);
+  EXPECT_FALSE(outcome.mySql.gone);  // marked for deletion, still stopping
   EXPECT_TRUE(sim::FindService("MySQL")->markedForDelete);
   SleepFor(3000);
   EXPECT_FALSE(ServiceController().Exists("MySQL"));
@@ -334,16 +334,16 @@ TEST_F(ServiceSetupTest, RemovalWithoutApachesNameLeavesApacheAlone) {
   bundle.apacheServiceName.clear();
   const size_t requestsBefore = sim::Requests().size();
   const RemovalOutcome outcome = RemoveServices(services_, bundle);
-  EXPECT_TRUE(outcome.apacheGone);  // nothing exists under the empty name
-  EXPECT_TRUE(outcome.mySqlGone);
+  EXPECT_TRUE(outcome.apache.gone);  // nothing exists under the empty name
+  EXPECT_TRUE(outcome.mySql.gone);
   EXPECT_EQ(StateOf("Apache2.4"), scm::kRunning);
   EXPECT_EQ(RequestsFrom(requestsBefore), (std::vector<std::pair<Text, Text>>{{"MySQL", "stop"}, {"MySQL", "delete"}}));
 }
 
 TEST_F(ServiceSetupTest, RemovalOfNothingInstalledFindsBothGone) {
   const RemovalOutcome outcome = RemoveServices(services_, ShippedBundle());
-  EXPECT_TRUE(outcome.apacheGone);
-  EXPECT_TRUE(outcome.mySqlGone);
+  EXPECT_TRUE(outcome.apache.gone);
+  EXPECT_TRUE(outcome.mySql.gone);
   EXPECT_TRUE(sim::Requests().empty());
 }
 

@@ -15,6 +15,6 @@ void OnAutoStartClicked(MainWindowContext& context) {
 void OnUninstallClicked(MainWindowContext& context) {
   if (ShowMessage(kRemovalQuestion, kButtonsOkCancel) != kAnswerOk) return;
   const RemovalOutcome outcome = RemoveServices(*context.state.Services, context.state.bundle);
-  if (outcome.apacheGone) context.window.SetCaption(kStatusLine, kApacheNotInstalled);
-  if (outcome.mySqlGone) context.window.SetCaption(kStatusLine, kMySqlNotInstalled);
+  if (outcome.apache.gone) context.window.SetCaption(kStatusLine, kApacheNotInstalled);
+  if (outcome.mySql.gone) context.window.SetCaption(kStatusLine, kMySqlNotInstalled);
 }
