@@ -20,6 +20,7 @@
 #include "diagnosis/diagnosis.h"
 #include "fake_servers.h"
 #include "finding_names.h"
+#include "pe_builder.h"
 #include "platform/sim/sim_files.h"
 #include "platform/sim/sim_machine.h"
 #include "platform/sim/sim_machine_lock.h"
@@ -165,6 +166,7 @@ TEST_F(RepairFailure, FileFaultsRollBack) {
       {"read-only", [] { sim::SetReadOnly(kHttpdConf, true); }, "改不了"},
       {"held open", [] { sim::HoldFileOpen(kHttpdConf, true); }, "读不了"},
       {"disk full", [] { sim::SetFreeBytes(16); }, "（错误 112"},
+      {"disappeared", [] { std::filesystem::remove(*sim::FindHostPath(kHttpdConf)); }, "读不了（错误 2"},
   };
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault.name);
@@ -178,6 +180,7 @@ TEST_F(RepairFailure, FileFaultsRollBack) {
     sim::SetReadOnly(kHttpdConf, false);
     sim::HoldFileOpen(kHttpdConf, false);
     sim::SetFreeBytes(std::nullopt);
+    if (!IsFile(kHttpdConf)) sim::CreateFile(kHttpdConf, repair_.files.front().before);
     EXPECT_EQ(FilesUnder(root_), filesBefore_);
     EXPECT_FALSE(LastUndoableRepair(bundle_).has_value());
     EXPECT_FALSE(UnfinishedRepair(bundle_).has_value());
@@ -342,6 +345,74 @@ TEST_F(RepairCommands, PhpMyAdminOpensOnThePortApacheWasMovedTo) {
   ASSERT_FALSE(sim::OpenedUrls().empty());
   EXPECT_EQ(sim::OpenedUrls().back(), "http://localhost:8080/phpMyAdmin4.8.5/");
   EXPECT_NE(Run({"status"}).out.find("http://localhost:8080/phpMyAdmin4.8.5/"), Text::npos);
+}
+
+// The causes without a certain fix get their one next step, and no repair.
+class NextSteps : public RepairApply {};
+
+TEST_F(NextSteps, EachCauseWithoutACertainFixGetsItsStep) {
+  const struct {
+    const char* name;
+    std::function<void()> stage;
+    NextStepKind kind;
+    const char* says;    // within the step's sentence
+    const char* target;  // the file or address it opens; empty for advice
+  } cases[] = {
+      {"a syntax error opens the file at its line",
+       [] {
+         MakeReadingServers();
+         sim::CreateFile(kHttpdConf, "ServerRoot \"" + ForwardSlashed(kApacheDir) + "\"\r\nListen 80\r\n"
+                                     "Include conf/extra/missing.conf\r\n");
+         apacheStarts = [] { return false; };
+         InstalledAndFailed("Apache2.4");
+       },
+       NextStepKind::OpenFile, "httpd.conf（第 3 行）", "httpd.conf"},
+      {"a missing runtime opens its download page",
+       [] {
+         MakeReadingServers();
+         sim::CreateFile(kHttpd, pe_test::ProgramImporting({"KERNEL32.dll", "VCRUNTIME140.dll"}));
+         apacheStarts = [] { return false; };
+         InstalledAndFailed("Apache2.4");
+       },
+       NextStepKind::OpenAddress, "Visual C++", "https://learn.microsoft.com/"},
+      {"damaged InnoDB files are never touched",
+       [] {
+         MakeReadingServers();
+         MySqlLogSays("", LogLine("InnoDB: Database page corruption on disk or a failed file read of page [page id: "
+                                  "space=0, page number=5]. You may have to recover from a backup.") +
+                              LogLine("Aborting"));
+         mySqlStarts = [] { return false; };
+         InstalledAndFailed("MySQL");
+       },
+       NextStepKind::Advice, "本程序不会改动数据文件", ""},
+      {"a 64-bit server on 32-bit Windows",
+       [] {
+         MakeReadingServers();
+         SystemInfo info = ReadSystemInfo();
+         info.windowsIs64Bit = false;
+         info.system32BitFolder = info.systemFolder;
+         sim::SetSystemInfo(info);
+         apacheStarts = [] { return false; };
+         InstalledAndFailed("Apache2.4");
+       },
+       NextStepKind::Advice, "32位", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.stage();
+    const Bundle bundle = DescribeBundle();
+    const auto filesBefore = FilesUnder(root_);
+    const RepairPlan plan = PlanRepairs(bundle, Diagnose(bundle, front_));
+    EXPECT_TRUE(plan.repairs.empty()) << TitlesOf(plan);
+    const auto step = std::find_if(plan.nextSteps.begin(), plan.nextSteps.end(),
+                                   [&](const NextStep& s) { return s.kind == c.kind; });
+    ASSERT_NE(step, plan.nextSteps.end()) << TitlesOf(plan);
+    EXPECT_NE(step->title.find(c.says), Text::npos) << sim::GbkToUtf8(step->title);
+    EXPECT_NE(step->target.find(c.target), Text::npos) << step->target;
+    EXPECT_EQ(FilesUnder(root_), filesBefore);
+  }
 }
 
 }  // namespace
