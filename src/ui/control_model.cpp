@@ -143,6 +143,10 @@ void ControlModel::UserAskedForMenu(std::string_view name, ScreenPoint at) {
   Raise(name, Event::ContextMenu);
 }
 
+bool ControlModel::UserStillAt(std::string_view name) const {
+  return !observer_ || observer_->UserStillAt(Control(name));
+}
+
 void ControlModel::Close() {
   if (observer_) observer_->CloseRequested();
 }

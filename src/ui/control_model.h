@@ -37,6 +37,9 @@ class ControlObserver {
   virtual void PropertyChanged(const ControlState& control, Property property) = 0;
   // A handler asked for the window to close.
   virtual void CloseRequested() {}
+  // Whether the user is still at the control: the keyboard focus on it, or
+  // the pointer still over the window.
+  virtual bool UserStillAt(const ControlState& /*control*/) const { return true; }
 
  protected:
   ~ControlObserver() = default;
@@ -97,6 +100,9 @@ class ControlModel {
   // point is kept for the handler (MenuPoint) and the event follows.
   void UserAskedForMenu(std::string_view name, ScreenPoint at);
   ScreenPoint MenuPoint() const { return menuPoint_; }
+  // Whether the user is still at the control (a menu worked out meanwhile
+  // shows only then).
+  bool UserStillAt(std::string_view name) const;
 
   // Closes the window once the handler has returned (the view decides how).
   void Close();

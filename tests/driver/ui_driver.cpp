@@ -279,8 +279,14 @@ bool RightClick(HWND control) {
   if (!control || !IsWindow(control)) return false;
   RECT rect;
   if (!GetWindowRect(control, &rect)) return false;
-  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  const LPARAM at = MAKELPARAM(centre.x, centre.y);
   HWND target = IsWindowEnabled(control) ? control : GetParent(control);
+  // The mouse is where the click was: the window shows the menu only
+  // while the user is still at the control.
+  POINT client = centre;
+  ScreenToClient(target, &client);
+  MoveMouseTo(target, client);
   return PostMessageA(target, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), at) != FALSE;
 }
 

@@ -96,7 +96,8 @@ std::optional<std::string> HoverTooltip(HWND control, DWORD timeoutMs,
 
 // Asks for the control's shortcut menu as the system does after a right
 // click at its centre: WM_CONTEXTMENU, posted to the control (to its parent
-// while it is disabled, as the system sends the mouse there).
+// while it is disabled, as the system sends the mouse there), with the
+// mouse moved there first (the real cursor: see HoverTooltip).
 bool RightClick(HWND control);
 
 // The shortcut menu shown on the thread's desktop, once it shows; null when

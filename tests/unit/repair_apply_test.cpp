@@ -44,7 +44,7 @@ std::map<std::string, std::string> FilesUnder(const std::filesystem::path& root)
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
     const std::string name = entry.path().filename().string();
-    if (name == kJournalName || name.size() > 4 && name.substr(name.size() - 4) == ".bak") continue;
+    if (name == kJournalName || (name.size() > 4 && name.substr(name.size() - 4) == ".bak")) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();

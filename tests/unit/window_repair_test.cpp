@@ -291,6 +291,20 @@ TEST_F(WindowRepairs, AdviceOnlyIsShownGreyed) {
   EXPECT_TRUE(advice->greyed);
 }
 
+// The plan is worked out while the window goes on; a user who has moved
+// away meanwhile gets no menu, and asking again while it is worked out
+// starts no second one.
+TEST_F(WindowRepairs, TheMenuShowsOnlyWhileTheUserIsStillAtTheControl) {
+  OpenOn([] { Cases()[0].stage(); });
+  ASSERT_TRUE(Window().RightClick(kApacheBox));
+  ASSERT_TRUE(Window().RightClick(kApacheBox));
+  EXPECT_EQ(sim::PendingBackgroundWork(), 1u);
+  Window().MoveAway();
+  sim::FinishBackgroundWork();
+  EXPECT_TRUE(sim::MenusShown().empty());
+  EXPECT_EQ(MenuOf(kApacheBox).size(), 4u) << "asked again, it shows";
+}
+
 TEST_F(WindowRepairs, OnlyTheBoxesAndTheAutoStartButtonHaveMenus) {
   OpenOn([] { MakeInstallableBundle(); });
   for (const ui::ControlDescription& control : MainWindowTemplate().controls) {

@@ -62,6 +62,7 @@ bool HeadlessWindow::PickFromOpenList(std::string_view name, int index) {
 
 bool HeadlessWindow::RightClick(std::string_view name) {
   if (!model_.IsBound(name, ui::Event::ContextMenu)) return false;
+  away_ = false;
   const ui::Rect& rect = model_.Control(name).description->rect;
   model_.UserAskedForMenu(name, {rect.left + rect.width / 2, rect.top + rect.height / 2});
   return true;

@@ -48,6 +48,10 @@ class HeadlessWindow final : public ui::ControlObserver, public EventPump {
   // control has none.
   bool RightClick(std::string_view name);
 
+  // The pointer leaves the window (and the focus the control it was
+  // right-clicked on), until the next right click.
+  void MoveAway() { away_ = true; }
+
   // Whether a handler asked for the window to close.
   bool Closed() const { return closed_; }
 
@@ -67,6 +71,7 @@ class HeadlessWindow final : public ui::ControlObserver, public EventPump {
   // ControlObserver
   void PropertyChanged(const ui::ControlState& control, ui::Property property) override;
   void CloseRequested() override { closed_ = true; }
+  bool UserStillAt(const ui::ControlState& /*control*/) const override { return !away_; }
 
  private:
   struct Timer {
@@ -86,6 +91,7 @@ class HeadlessWindow final : public ui::ControlObserver, public EventPump {
   EventPump* previousPump_;
   int ticks_ = 0;
   bool closed_ = false;
+  bool away_ = false;
 };
 
 // The script that stands for the user while ui::RunWindow runs the headless

@@ -281,6 +281,17 @@ void NativeWindow::CloseRequested() {
   if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
 }
 
+bool NativeWindow::UserStillAt(const ui::ControlState& control) const {
+  // The focus on the control, or the pointer still over this window: the
+  // cursor position another program's window reports can lag behind, so
+  // the window, not the control, is the measure.
+  HWND window = views_[static_cast<size_t>(&control - model_.Controls().data())].window;
+  if (window && GetFocus() == window) return true;
+  RECT rect;
+  POINT cursor;
+  return window_ && GetWindowRect(window_, &rect) && GetCursorPos(&cursor) && PtInRect(&rect, cursor);
+}
+
 void NativeWindow::OnContextMenu(HWND from, LPARAM lParam) {
   if (!open_) return;
   POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};

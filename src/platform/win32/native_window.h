@@ -36,6 +36,7 @@ class NativeWindow final : public ui::ControlObserver {
   // ControlObserver
   void PropertyChanged(const ui::ControlState& control, ui::Property property) override;
   void CloseRequested() override;
+  bool UserStillAt(const ui::ControlState& control) const override;
 
  private:
   struct ControlView {

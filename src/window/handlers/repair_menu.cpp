@@ -8,6 +8,7 @@
 #include "repair/describe.h"
 #include "support/system.h"
 #include "ui/background_work.h"
+#include "window/controls.h"
 #include "window/front_wording.h"
 #include "window/handlers/control_checks.h"
 #include "window/handlers/repair_actions.h"
@@ -56,7 +57,7 @@ void ShowRepairMenu(MainWindowContext& context, const MenuFacts& facts, ScreenPo
   if (item.choose && !item.entry.greyed) item.choose();
 }
 
-void OpenRepairMenu(MainWindowContext& context, CheckedServer server) {
+void OpenRepairMenu(MainWindowContext& context, const char* control, CheckedServer server) {
   // One menu at a time: asking again while its plan is worked out changes
   // nothing.
   if (context.state.repairMenuComing) return;
@@ -72,14 +73,14 @@ void OpenRepairMenu(MainWindowContext& context, CheckedServer server) {
         facts->lastRepair = LastUndoableRepair(bundle);
         facts->findings = ConcatText(ChecksHeading(server), "\n", CheckedLines(findings));
       },
-      [&context, facts, at] {
+      [&context, control, facts, at] {
         context.state.repairMenuComing = false;
-        ShowRepairMenu(context, *facts, at);
+        if (context.window.UserStillAt(control)) ShowRepairMenu(context, *facts, at);
       });
 }
 
 }  // namespace
 
-void OnApacheBoxMenu(MainWindowContext& context) { OpenRepairMenu(context, Server::Apache); }
-void OnMySqlBoxMenu(MainWindowContext& context) { OpenRepairMenu(context, Server::MySql); }
-void OnAutoStartMenu(MainWindowContext& context) { OpenRepairMenu(context, std::nullopt); }
+void OnApacheBoxMenu(MainWindowContext& context) { OpenRepairMenu(context, controls::kApacheBox, Server::Apache); }
+void OnMySqlBoxMenu(MainWindowContext& context) { OpenRepairMenu(context, controls::kMySqlBox, Server::MySql); }
+void OnAutoStartMenu(MainWindowContext& context) { OpenRepairMenu(context, controls::kAutoStartButton, std::nullopt); }

@@ -2,7 +2,8 @@
 // repairs of what the control checks (window/handlers/control_checks.h),
 // the next steps of causes without one, undoing the last repair, and the
 // findings copied as text. The plan is worked out off the window's thread;
-// the menu shows where it was asked for once the plan is there.
+// the menu shows where it was asked for once the plan is there, when the
+// user is still at the control.
 #pragma once
 
 #include "window/handler_context.h"
