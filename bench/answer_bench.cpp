@@ -167,6 +167,7 @@ double Percentile(std::vector<double> values, double fraction) {
 
 struct Measures {
   std::vector<double> latencies;
+  std::vector<double> sentAt;  // each ping's time after the hover
   int unanswered = 0;
   int moves = 0;
   double shownMs = -1;
@@ -187,6 +188,7 @@ void Measure(HWND window, HWND control, DWORD processId, double seconds, Measure
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, kPingTimeoutMs, &result)) ++m.unanswered;
     m.latencies.push_back(bench::NowMs() - sent);
+    m.sentAt.push_back(sent - hoverAt);
     if (!tooltip) {
       tooltip = FindWindowOf(processId, MatchShownTooltip);
       if (tooltip) {
@@ -226,14 +228,21 @@ void CloseAndLook(HWND window, HANDLE process, DWORD processId, Measures& m) {
   if (!m.ended) TerminateProcess(process, 1);
 }
 
+// When the longest answer was asked for, after the hover.
+double LongestAt(const Measures& m) {
+  if (m.latencies.empty()) return -1;
+  const auto longest = std::max_element(m.latencies.begin(), m.latencies.end()) - m.latencies.begin();
+  return m.sentAt[static_cast<size_t>(longest)];
+}
+
 bool WriteResult(const char* path, const Measures& m) {
   const std::string partial = std::string(path) + ".partial";
   FILE* out = std::fopen(partial.c_str(), "w");
   if (!out) return false;
   std::fprintf(out,
-               "pings=%zu unanswered=%d max=%.2f p99=%.2f median=%.2f moves=%d shown=%.1f lines=%.1f "
+               "pings=%zu unanswered=%d max=%.2f max_at=%.0f p99=%.2f median=%.2f moves=%d shown=%.1f lines=%.1f "
                "checks_at_close=%d checks_left=%d ended=%s close=%.1f\n",
-               m.latencies.size(), m.unanswered, Percentile(m.latencies, 1.0), Percentile(m.latencies, 0.99),
+               m.latencies.size(), m.unanswered, Percentile(m.latencies, 1.0), LongestAt(m), Percentile(m.latencies, 0.99),
                Percentile(m.latencies, 0.5), m.moves, m.shownMs, m.linesMs, m.checksAtClose, m.checksLeft,
                m.ended ? "yes" : "no", m.closeMs);
   std::fclose(out);

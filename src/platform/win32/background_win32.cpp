@@ -45,6 +45,8 @@ class Worker {
     wake_.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     if (!messages_ || !wake_.IsValid()) return false;
     thread_.Reset(CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr));
+    // The window's thread comes first whenever both could run.
+    if (thread_.IsValid()) SetThreadPriority(thread_.Get(), THREAD_PRIORITY_BELOW_NORMAL);
     return thread_.IsValid();
   }
   bool Started() const { return thread_.IsValid(); }
