@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "console_program.h"
+#include "scenario_support.h"
+#include "tool_window.h"
+#include "ui_driver.h"
+#include "window/controls.h"
 #include "fixtures/bundle/fixture_paths.h"
 #include "fixtures/bundle/bundle_tree.h"
 #include "fixtures/bundle/path_text.h"
@@ -195,6 +199,62 @@ TEST_P(ConfirmedRepair, RepairedInOneConfirmedStepAndUndone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Repair, ConfirmedRepair, ::testing::ValuesIn(Scenarios()), ScenarioName);
+
+// The same through the window, as a user meets it: the moved bundle's
+// Apache box is right-clicked, the repair chosen and confirmed, the box is
+// ticked once Apache runs; then undo from the same menu.
+constexpr DWORD kMenuTimeoutMs = 30000;
+constexpr DWORD kRepairTimeoutMs = 90000;
+
+// Right-clicks the control and presses the keys on its menu.
+bool ChooseFromMenu(Tool& tool, const char* control, std::initializer_list<WORD> keys) {
+  if (!uidriver::RightClick(tool.Session().Control(control))) return false;
+  HWND menu = uidriver::FindPopupMenu(kMenuTimeoutMs);
+  if (!menu) return false;
+  for (WORD key : keys) {
+    if (!uidriver::PressOnMenu(menu, key)) return false;
+  }
+  return true;
+}
+
+// Answers the box with this title once its text holds `part`; its text.
+std::string AnswerBox(const std::string& title, const std::string& part, DWORD timeoutMs) {
+  const std::optional<uidriver::MessageBoxInfo> box = uidriver::FindMessageBox(title, timeoutMs);
+  if (!box) return "(no box)";
+  std::printf("--- box \"%s\":\n%s\n", title.c_str(), box->text.c_str());
+  EXPECT_TRUE(Holds(box->text, part));
+  EXPECT_TRUE(uidriver::AnswerMessageBox(box->handle, uidriver::Answer::Ok));
+  return box->text;
+}
+
+TEST(RepairInTheWindow, MovedBundleRepairedFromTheMenuAndUndone) {
+  CleanSlate slate;
+  TestBundle bundle(kUnpackedRoot, bundle::BundleContents{bundle::Generation::From8});
+  ASSERT_TRUE(bundle.Ok());
+  ASSERT_TRUE(bundle.MoveTo(kRootFrom8, OldTree::Removed));  // a root the window finds by itself
+  EXPECT_EQ(Ctl({"autostart", "--wait", "5"}, "", "moved, for the window").exitCode, 1u);
+  const std::string staged = bundle::ReadTextFile(bundle.HttpdConf()).value_or("");
+
+  Tool tool;
+  ASSERT_TRUE(tool.Started());
+  tool.WaitForFirstTick();
+  ASSERT_EQ(tool.Session().Describe(controls::kApacheBox).checked, 0);
+  // The first entry is the repair.
+  ASSERT_TRUE(ChooseFromMenu(tool, controls::kApacheBox, {VK_DOWN, VK_RETURN}));
+  AnswerBox("修复", "Define SRVROOT", kMenuTimeoutMs);
+  AnswerBox("修复", "已修复：", kRepairTimeoutMs);
+  EXPECT_TRUE(uidriver::WaitUntil([&] { return tool.Session().Describe(controls::kApacheBox).checked == 1; }, 10000))
+      << "the Apache box is not ticked";
+  EXPECT_TRUE(IsRunning(kApache));
+  EXPECT_NE(bundle::ReadTextFile(bundle.HttpdConf()).value_or(""), staged);
+
+  // Undo is the second entry from the end (copying the findings is the last).
+  ASSERT_TRUE(ChooseFromMenu(tool, controls::kApacheBox, {VK_UP, VK_UP, VK_RETURN}));
+  AnswerBox("撤销上次修复", "撤销上次的修复", kMenuTimeoutMs);
+  AnswerBox("撤销上次修复", "已撤销", kRepairTimeoutMs);
+  EXPECT_EQ(bundle::ReadTextFile(bundle.HttpdConf()).value_or(""), staged);
+  EXPECT_TRUE(tool.Close());
+}
 
 }  // namespace
 }  // namespace e2e
