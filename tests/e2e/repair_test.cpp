@@ -166,7 +166,9 @@ TEST_P(ConfirmedRepair, RepairedInOneConfirmedStepAndUndone) {
   // The servers' own installers register their services to start with
   // Windows (the fixture's leave them on demand).
   for (const char* service : {kApache, kMySql}) {
-    if (ServiceExists(service)) EXPECT_TRUE(SetStartType(service, 2));
+    if (ServiceExists(service)) {
+      EXPECT_TRUE(SetStartType(service, 2));
+    }
   }
   if (!s.beforeAutoStart) s.stage(*bundle_, holders_);
   ASSERT_FALSE(::testing::Test::HasFailure()) << "the cause was not staged";
@@ -224,6 +226,8 @@ std::string AnswerBox(const std::string& title, const std::string& part, DWORD t
   std::printf("--- box \"%s\":\n%s\n", title.c_str(), box->text.c_str());
   EXPECT_TRUE(Holds(box->text, part));
   EXPECT_TRUE(uidriver::AnswerMessageBox(box->handle, uidriver::Answer::Ok));
+  // Gone before the next box of the same title is looked for.
+  EXPECT_TRUE(uidriver::WaitUntil([&] { return !IsWindow(box->handle); }, kMenuTimeoutMs));
   return box->text;
 }
 
