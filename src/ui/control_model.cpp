@@ -195,8 +195,11 @@ Text ControlModel::ShowTooltip(std::string_view name) {
 Text ControlModel::TooltipText(std::string_view name) const {
   const ControlState& control = Control(name);
   if (!HasTooltip(name)) return Text();
-  const Text lines = control.tooltipReady ? control.tooltipLines : ConcatText(kTooltipWorking, "\n");
-  return ConcatText(control.tooltipHeading, "\n", lines);
+  // Lines being checked again keep the working line under them until the
+  // check says they still hold (or brings new ones).
+  const bool checking = control.tooltipWorking || !control.tooltipReady;
+  return ConcatText(control.tooltipHeading, "\n", control.tooltipReady ? control.tooltipLines : Text(),
+                    checking ? ConcatText(kTooltipWorking, "\n") : Text());
 }
 
 bool ControlModel::HasTooltip(std::string_view name) const {

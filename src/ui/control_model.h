@@ -76,7 +76,8 @@ class ControlModel {
   void SetPeriod(std::string_view name, int milliseconds);
 
   // The tooltip is about to show: the text it shows at once (its heading,
-  // then the last lines worked out, or kTooltipWorking before the first),
+  // then the last lines worked out, and kTooltipWorking under them while
+  // they are checked again, or only it before the first),
   // having started the work on its lines when none runs. When the lines
   // are ready, the observer hears Property::Tooltip. Empty for a control
   // without a tooltip.

@@ -83,9 +83,11 @@ void FuzzErrorLog(const uint8_t* data, size_t size) {
     anyStamp[1] = anyStamp[1] || mySqlTime;
   }
 
-  for (const LogDialect& kind : {kApacheLogDialect, kMySqlLogDialect}) {
+  const LogDialect* const dialects[] = {&kApacheLogDialect, &kMySqlLogDialect};  // in anyStamp's order
+  for (size_t d = 0; d < 2; ++d) {
+    const LogDialect& kind = *dialects[d];
     const auto sinceLines = LinesSince(tail.lines, kind, since);
-    FUZZ_CHECK(sinceLines.has_value() == anyStamp[kind == kApacheLogDialect ? 0 : 1]);
+    FUZZ_CHECK(sinceLines.has_value() == anyStamp[d]);
     if (sinceLines) FUZZ_CHECK(IsSuffixOf(*sinceLines, tail.lines));
     const std::vector<Text> lastRun = LinesOfLastRun(tail.lines, kind, maxLines);
     FUZZ_CHECK(lastRun.size() <= maxLines && IsSuffixOf(lastRun, tail.lines));

@@ -195,7 +195,8 @@ TEST_F(WindowTooltips, FindingsAreReusedUntilWhatTheyCameFromChanges) {
   const Text first = Window().Hover(kApacheBox);
   ASSERT_NE(first.find("httpd -t"), Text::npos) << sim::GbkToUtf8(first);
   ASSERT_EQ(checks(), 1u);
-  EXPECT_EQ(Window().HoverAtOnce(kApacheBox), first) << "the last findings show at once";
+  EXPECT_EQ(Window().HoverAtOnce(kApacheBox), first + "正在检查…\n")
+      << "the last findings show at once, said to be checked again";
   sim::FinishBackgroundWork();
   EXPECT_EQ(Model().TooltipText(kApacheBox), first);
   EXPECT_EQ(checks(), 1u) << "nothing changed: no second check";
