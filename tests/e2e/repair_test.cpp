@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console_program.h"
+#include "folder_chooser.h"
 #include "scenario_support.h"
 #include "tool_window.h"
 #include "ui_driver.h"
@@ -155,11 +156,12 @@ class ConfirmedRepair : public ::testing::TestWithParam<RepairScenario> {
   Holders holders_;
 };
 
-TEST_P(ConfirmedRepair, RepairedInOneConfirmedStepAndUndone) {
-  const RepairScenario& s = GetParam();
-  bundle_.emplace(s.layoutRoot, bundle::BundleContents{bundle::Generation::From8});
-  ASSERT_TRUE(bundle_->Ok());
-  if (s.beforeAutoStart) s.stage(*bundle_, holders_);
+// Lays the bundle out, stages the cause and runs the auto-start on it, as
+// a user who then looks for the repair has done.
+void StageScenario(const RepairScenario& s, std::optional<TestBundle>& bundle, Holders& holders) {
+  bundle.emplace(s.layoutRoot, bundle::BundleContents{bundle::Generation::From8});
+  ASSERT_TRUE(bundle->Ok());
+  if (s.beforeAutoStart) s.stage(*bundle, holders);
   ASSERT_FALSE(::testing::Test::HasFailure()) << "the cause was not staged";
   const ConsoleRun autostart = Ctl({"autostart", "--wait", "5"}, s.root, s.name);
   EXPECT_EQ(autostart.exitCode, s.stopsAServer ? 1u : 0u) << "the staged cause did not act as it does";
@@ -170,8 +172,14 @@ TEST_P(ConfirmedRepair, RepairedInOneConfirmedStepAndUndone) {
       EXPECT_TRUE(SetStartType(service, 2));
     }
   }
-  if (!s.beforeAutoStart) s.stage(*bundle_, holders_);
+  if (!s.beforeAutoStart) s.stage(*bundle, holders);
   ASSERT_FALSE(::testing::Test::HasFailure()) << "the cause was not staged";
+}
+
+TEST_P(ConfirmedRepair, RepairedInOneConfirmedStepAndUndone) {
+  const RepairScenario& s = GetParam();
+  StageScenario(s, bundle_, holders_);
+  if (HasFatalFailure()) return;
   const Staged staged = ReadStaged(*bundle_);
 
   const ConsoleRun plan = Ctl({"repair", "--json"}, s.root, s.name);
@@ -231,34 +239,63 @@ std::string AnswerBox(const std::string& title, const std::string& part, DWORD t
   return box->text;
 }
 
-TEST(RepairInTheWindow, MovedBundleRepairedFromTheMenuAndUndone) {
-  CleanSlate slate;
-  TestBundle bundle(kUnpackedRoot, bundle::BundleContents{bundle::Generation::From8});
-  ASSERT_TRUE(bundle.Ok());
-  ASSERT_TRUE(bundle.MoveTo(kRootFrom8, OldTree::Removed));  // a root the window finds by itself
-  EXPECT_EQ(Ctl({"autostart", "--wait", "5"}, "", "moved, for the window").exitCode, 1u);
-  const std::string staged = bundle::ReadTextFile(bundle.HttpdConf()).value_or("");
+// The box of the server a repair brings back.
+const char* BoxOf(const std::string& repairJson) {
+  return repairJson.find("\"server\": \"apache\"") != std::string::npos ? controls::kApacheBox : controls::kMySqlBox;
+}
+
+// The root the window shows, chosen in its folder chooser where it would
+// not find it by itself.
+void ShowRoot(Tool& tool, const RepairScenario& s, const TestBundle& bundle) {
+  constexpr DWORD kChooserTimeoutMs = 30000;
+  if (std::string(s.root).empty()) return;
+  ASSERT_TRUE(ClickControl(tool, controls::kBrowseRootButton));
+  HWND chooser = FindFolderChooser(tool.ThreadId(), kChooserTimeoutMs);
+  ASSERT_NE(chooser, nullptr) << "no folder chooser appeared";
+  std::string error;
+  ASSERT_TRUE(SelectFolderInChooser(chooser, bundle.Root(), error)) << error;
+  ASSERT_TRUE(AcceptFolderChooser(chooser));
+  ASSERT_TRUE(tool.Session().WaitForText(controls::kRootLabel, bundle.Root(), kChooserTimeoutMs));
+}
+
+class RepairInTheWindow : public ConfirmedRepair {};
+
+TEST_P(RepairInTheWindow, RepairedFromTheMenuAndUndone) {
+  const RepairScenario& s = GetParam();
+  StageScenario(s, bundle_, holders_);
+  if (HasFatalFailure()) return;
+  const Staged staged = ReadStaged(*bundle_);
 
   Tool tool;
   ASSERT_TRUE(tool.Started());
   tool.WaitForFirstTick();
-  ASSERT_EQ(tool.Session().Describe(controls::kApacheBox).checked, 0);
-  // The first entry is the repair.
-  ASSERT_TRUE(ChooseFromMenu(tool, controls::kApacheBox, {VK_DOWN, VK_RETURN}));
-  AnswerBox("修复", "Define SRVROOT", kMenuTimeoutMs);
-  AnswerBox("修复", "已修复：", kRepairTimeoutMs);
-  EXPECT_TRUE(uidriver::WaitUntil([&] { return tool.Session().Describe(controls::kApacheBox).checked == 1; }, 10000))
-      << "the Apache box is not ticked";
+  ShowRoot(tool, s, *bundle_);
+  if (HasFatalFailure()) return;
+  for (const std::string& repair : s.repairs) {
+    // The first entry of the server's box is its repair.
+    ASSERT_TRUE(ChooseFromMenu(tool, BoxOf(repair), {VK_DOWN, VK_RETURN})) << repair;
+    AnswerBox("修复", "改动前会备份", kMenuTimeoutMs);
+    AnswerBox("修复", "已修复：", kRepairTimeoutMs);
+    EXPECT_TRUE(
+        uidriver::WaitUntil([&] { return tool.Session().Describe(BoxOf(repair)).checked == 1; }, 10000))
+        << "the box is not ticked: " << repair;
+  }
   EXPECT_TRUE(IsRunning(kApache));
-  EXPECT_NE(bundle::ReadTextFile(bundle.HttpdConf()).value_or(""), staged);
+  EXPECT_TRUE(IsRunning(kMySql));
 
-  // Undo is the second entry from the end (copying the findings is the last).
-  ASSERT_TRUE(ChooseFromMenu(tool, controls::kApacheBox, {VK_UP, VK_UP, VK_RETURN}));
-  AnswerBox("撤销上次修复", "撤销上次的修复", kMenuTimeoutMs);
-  AnswerBox("撤销上次修复", "已撤销", kRepairTimeoutMs);
-  EXPECT_EQ(bundle::ReadTextFile(bundle.HttpdConf()).value_or(""), staged);
+  for (size_t i = 0; i < s.repairs.size(); ++i) {
+    // Undo is the second entry from the end (copying the findings is the last).
+    ASSERT_TRUE(ChooseFromMenu(tool, controls::kApacheBox, {VK_UP, VK_UP, VK_RETURN}));
+    AnswerBox("撤销上次修复", "撤销上次的修复", kMenuTimeoutMs);
+    AnswerBox("撤销上次修复", "已撤销", kRepairTimeoutMs);
+  }
+  const Staged after = ReadStaged(*bundle_);
+  for (const auto& [path, bytes] : staged.files) EXPECT_TRUE(after.files.at(path) == bytes) << path;
+  EXPECT_EQ(after.services, staged.services);
   EXPECT_TRUE(tool.Close());
 }
+
+INSTANTIATE_TEST_SUITE_P(Repair, RepairInTheWindow, ::testing::ValuesIn(Scenarios()), ScenarioName);
 
 }  // namespace
 }  // namespace e2e
