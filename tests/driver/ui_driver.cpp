@@ -20,12 +20,20 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
   return static_cast<LRESULT>(result);
 }
 
+// The text may change between asking for its length and for the text (a
+// tooltip's lines replace its working line, and the new text would be cut
+// to the old length): it counts only when its length has stayed the same
+// meanwhile, else it is read again.
 std::string WindowText(HWND window) {
-  const LRESULT length = Send(window, WM_GETTEXTLENGTH);
-  if (length <= 0) return {};
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  const LRESULT copied = Send(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+  std::wstring text;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const LRESULT length = Send(window, WM_GETTEXTLENGTH);
+    if (length <= 0) return {};
+    text.assign(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied = Send(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+    if (Send(window, WM_GETTEXTLENGTH) == length) break;
+  }
   return WideToAnsi(text);
 }
 
