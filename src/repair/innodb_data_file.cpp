@@ -14,7 +14,7 @@ constexpr uint64_t kMegabyte = 1024 * 1024;
 constexpr uint64_t kMostMegabytes = 0xFFFFFFFFu;
 
 // A file of the value, offsets in the value.
-struct DataFileSpec {
+struct DataFileEntry {
   size_t nameBegin = 0, nameEnd = 0;
   size_t sizeBegin = 0, sizeEnd = 0;  // the number and its unit
   uint64_t megabytes = 0;
@@ -48,51 +48,51 @@ bool At(std::string_view value, size_t i, std::string_view word) { return value.
 
 // The files of an innodb_data_file_path value as InnoDB parses it
 // (SysTablespace::parse_params); nothing when InnoDB would refuse it.
-std::optional<std::vector<DataFileSpec>> DataFileSpecs(std::string_view value) {
-  std::vector<DataFileSpec> specs;
+std::optional<std::vector<DataFileEntry>> DataFileEntries(std::string_view value) {
+  std::vector<DataFileEntry> entries;
   size_t i = 0;
   while (i < value.size()) {
-    DataFileSpec spec;
-    spec.nameBegin = i;
+    DataFileEntry entry;
+    entry.nameBegin = i;
     // A ':' followed by a separator or another ':' belongs to the path ("C:\").
     while (i < value.size() && (value[i] != ':' || (i + 1 < value.size() && std::string_view("\\/:").find(value[i + 1]) != std::string_view::npos))) ++i;
     if (i >= value.size()) return std::nullopt;
-    spec.nameEnd = i++;
-    spec.sizeBegin = i;
+    entry.nameEnd = i++;
+    entry.sizeBegin = i;
     const std::optional<uint64_t> size = MegabytesAt(value, i);
     if (!size || *size == 0) return std::nullopt;
-    spec.megabytes = *size;
-    spec.sizeEnd = i;
+    entry.megabytes = *size;
+    entry.sizeEnd = i;
     if (At(value, i, ":autoextend")) {
-      spec.autoextend = true;
+      entry.autoextend = true;
       i += std::string_view(":autoextend").size();
       if (At(value, i, ":max:")) {
         i += std::string_view(":max:").size();
-        spec.maxBegin = i;
+        entry.maxBegin = i;
         const std::optional<uint64_t> max = MegabytesAt(value, i);
         if (!max || *max == 0) return std::nullopt;
-        spec.maxMegabytes = *max;
-        spec.maxEnd = i;
+        entry.maxMegabytes = *max;
+        entry.maxEnd = i;
       }
       if (i != value.size()) return std::nullopt;  // only the last file extends
     }
     if (value.size() - i >= 6 && At(value, i, "new")) {
       i += 3;
-      spec.raw = true;
+      entry.raw = true;
     }
     if (At(value, i, "raw")) {
       i += 3;
-      spec.raw = true;
+      entry.raw = true;
     }
-    specs.push_back(spec);
+    entries.push_back(entry);
     if (i < value.size() && value[i] == ';') {
       ++i;
     } else if (i < value.size()) {
       return std::nullopt;
     }
   }
-  if (specs.empty()) return std::nullopt;
-  return specs;
+  if (entries.empty()) return std::nullopt;
+  return entries;
 }
 
 // The size written the way the value wrote its unit.
@@ -125,36 +125,36 @@ FileEdit SetInnoDbDataFileSize(std::string_view content, int line, std::string_v
     ++writtenAt;
   }
   const std::optional<Text> read = MySqlValueAsRead(text, MySqlValueReader::Mysqld);
-  const std::optional<std::vector<DataFileSpec>> writtenSpecs = DataFileSpecs(written);
-  const std::optional<std::vector<DataFileSpec>> readSpecs = read ? DataFileSpecs(*read) : std::nullopt;
-  if (!writtenSpecs || !readSpecs || writtenSpecs->size() != readSpecs->size()) {
+  const std::optional<std::vector<DataFileEntry>> writtenEntries = DataFileEntries(written);
+  const std::optional<std::vector<DataFileEntry>> readEntries = read ? DataFileEntries(*read) : std::nullopt;
+  if (!writtenEntries || !readEntries || writtenEntries->size() != readEntries->size()) {
     return Refusal(EditRefusalKind::ValueNotUnderstood, Text(written), {named});
   }
   const Text wanted = ToUpper(LastPathPart(dataFile));
   std::optional<size_t> target;
-  for (size_t k = 0; k < readSpecs->size(); ++k) {
-    const DataFileSpec& spec = (*readSpecs)[k];
-    if (ToUpper(LastPathPart(read->substr(spec.nameBegin, spec.nameEnd - spec.nameBegin))) != wanted) continue;
+  for (size_t k = 0; k < readEntries->size(); ++k) {
+    const DataFileEntry& entry = (*readEntries)[k];
+    if (ToUpper(LastPathPart(read->substr(entry.nameBegin, entry.nameEnd - entry.nameBegin))) != wanted) continue;
     if (target) return Refusal(EditRefusalKind::DataFileAmbiguous, Text(dataFile), {named});
     target = k;
   }
   if (!target) return Refusal(EditRefusalKind::DataFileNotInValue, Text(dataFile), {named});
-  const DataFileSpec& spec = (*readSpecs)[*target];
-  const DataFileSpec& writtenSpec = (*writtenSpecs)[*target];
-  if (spec.raw) return Refusal(EditRefusalKind::ValueNotUnderstood, Text(written), {named});
+  const DataFileEntry& entry = (*readEntries)[*target];
+  const DataFileEntry& writtenEntry = (*writtenEntries)[*target];
+  if (entry.raw) return Refusal(EditRefusalKind::ValueNotUnderstood, Text(written), {named});
   const uint64_t megabytes = sizeBytes / kMegabyte;
   if (megabytes == 0 || megabytes > kMostMegabytes) return Refusal(EditRefusalKind::SizeNotWritable, std::to_string(sizeBytes));
-  const bool lastExtends = *target + 1 == readSpecs->size() && spec.autoextend;
-  if (lastExtends && spec.maxMegabytes != 0 && spec.maxMegabytes < megabytes) {
-    return Refusal(EditRefusalKind::MaximumBelowSize, read->substr(spec.maxBegin, spec.maxEnd - spec.maxBegin), {named});
+  const bool lastExtends = *target + 1 == readEntries->size() && entry.autoextend;
+  if (lastExtends && entry.maxMegabytes != 0 && entry.maxMegabytes < megabytes) {
+    return Refusal(EditRefusalKind::MaximumBelowSize, read->substr(entry.maxBegin, entry.maxEnd - entry.maxBegin), {named});
   }
-  if (lastExtends ? spec.megabytes <= megabytes : spec.megabytes == megabytes) return NoChange();
-  const Text size = SizeText(megabytes, written.substr(writtenSpec.sizeBegin, writtenSpec.sizeEnd - writtenSpec.sizeBegin));
-  const size_t begin = writtenAt + writtenSpec.sizeBegin;
-  const size_t end = writtenAt + writtenSpec.sizeEnd;
+  if (lastExtends ? entry.megabytes <= megabytes : entry.megabytes == megabytes) return NoChange();
+  const Text size = SizeText(megabytes, written.substr(writtenEntry.sizeBegin, writtenEntry.sizeEnd - writtenEntry.sizeBegin));
+  const size_t begin = writtenAt + writtenEntry.sizeBegin;
+  const size_t end = writtenAt + writtenEntry.sizeEnd;
   // mysqld must pass InnoDB the same value with that size in it.
   const Text after = ConcatText(text.substr(0, begin), size, text.substr(end));
-  const Text expected = ConcatText(read->substr(0, spec.sizeBegin), size, read->substr(spec.sizeEnd));
+  const Text expected = ConcatText(read->substr(0, entry.sizeBegin), size, read->substr(entry.sizeEnd));
   if (MySqlValueAsRead(after, MySqlValueReader::Mysqld) != expected) {
     return Refusal(EditRefusalKind::ValueNotUnderstood, Text(written), {named});
   }

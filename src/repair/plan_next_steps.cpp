@@ -15,11 +15,12 @@ namespace {
 constexpr const char* kVisualCppRuntimePage = "https://learn.microsoft.com/zh-cn/cpp/windows/latest-supported-vc-redist";
 constexpr const char* kUniversalCRuntimePage = "https://support.microsoft.com/zh-cn/help/2999226";
 
-NextStep Advice(Server server, const Finding& finding, Text sentence) {
-  return NextStep{NextStepKind::Advice, server, finding.code, std::move(sentence), Text(), 0};
-}
 
 }  // namespace
+
+NextStep AdviceStep(Server server, const Finding& finding, Text sentence) {
+  return NextStep{NextStepKind::Advice, server, finding.code, std::move(sentence), Text(), 0};
+}
 
 void StepOpenConfiguration(PlanContext& context, Server server, const Finding& finding) {
   // The configuration's own line, or the one the log names.
@@ -51,24 +52,24 @@ void StepRuntimeDownload(PlanContext& context, Server server, const Finding& fin
 }
 
 void StepMoveTheBundle(PlanContext& context, Server server, const Finding& finding) {
-  context.Add(Advice(server, finding,
+  context.Add(AdviceStep(server, finding,
                      "把Vemtra目录移到或改名为短的、只用英文字母和数字的路径（如 C:\\vemtra_pro），再看这里的修复"));
 }
 
 void StepOtherWindows(PlanContext& context, Server server, const Finding& finding) {
-  context.Add(Advice(server, finding, "这台Windows是32位的：请换用32位的Vemtra"));
+  context.Add(AdviceStep(server, finding, "这台Windows是32位的：请换用32位的Vemtra"));
 }
 
 void StepRestoreTheData(PlanContext& context, Server server, const Finding& finding) {
-  context.Add(Advice(server, finding,
+  context.Add(AdviceStep(server, finding,
                      "MySQL的数据文件缺失或损坏：请从备份恢复 data 目录（本程序不会改动数据文件）"));
 }
 
 void StepUnpackAgain(PlanContext& context, Server server, const Finding& finding) {
-  context.Add(Advice(server, finding, "从Vemtra的安装包里重新取出缺少的目录"));
+  context.Add(AdviceStep(server, finding, "从Vemtra的安装包里重新取出缺少的目录"));
 }
 
 void StepWaitForDeletion(PlanContext& context, Server server, const Finding& finding) {
-  context.Add(Advice(server, finding,
+  context.Add(AdviceStep(server, finding,
                      "服务已标记为删除：关闭“服务”窗口和“事件查看器”（它们会让服务留着），等它停下后再自启"));
 }

@@ -6,6 +6,9 @@
 #include "repair/plan_context.h"
 #include "servers/server_files.h"
 
+// The next step that only says what to do (plan_next_steps.cpp).
+NextStep AdviceStep(Server server, const Finding& finding, Text sentence);
+
 // Files: plan_file_rows.cpp.
 void PlanRelocation(PlanContext& context, Server server, const Finding& finding);
 void PlanApachePortMove(PlanContext& context, Server server, const Finding& finding);
