@@ -24,6 +24,10 @@ bool WaitFor(Condition condition) {
 
 StepResult Failed(Text sentence) { return StepResult{std::move(sentence)}; }
 
+bool StoppingOrStopped(int32_t state) {
+  return state == static_cast<int32_t>(scm::kStopPending) || state == static_cast<int32_t>(scm::kStopped);
+}
+
 }  // namespace
 
 Text ErrorWords(uint32_t code) {
@@ -45,7 +49,11 @@ StepResult StopAndWait(ServiceController& services, const Text& service) {
   if (state == static_cast<int32_t>(scm::kStopped) || state <= 0) return {};
   if (state != static_cast<int32_t>(scm::kStopPending)) {
     const CallResult stopped = services.Stop(service);
-    if (!stopped) return Failed(ConcatText("服务 ", service, " 不肯停止", ErrorWords(stopped.Error())));
+    // A program that ends while it answers the stop has still stopped: the
+    // manager then reports the lost answer (Wine says 6, a closed handle).
+    if (!stopped && !StoppingOrStopped(services.QueryState(service))) {
+      return Failed(ConcatText("服务 ", service, " 不肯停止", ErrorWords(stopped.Error())));
+    }
   }
   if (!WaitFor([&] { return services.QueryState(service) == static_cast<int32_t>(scm::kStopped); })) {
     return Failed(ConcatText("服务 ", service, " 在 ", std::to_string(kServiceStepWaitMs / 1000), " 秒内没有停下"));

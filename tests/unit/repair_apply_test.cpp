@@ -79,6 +79,7 @@ class RepairApply : public SimulatedMachine, public ::testing::WithParamInterfac
     apacheStarts = nullptr;
     mySqlStarts = nullptr;
     httpServiceStops = true;
+    stopAnswersLost = false;
     SimulatedMachine::TearDown();
   }
   const FrontState front_ = ConsoleFront();
@@ -211,6 +212,22 @@ TEST_F(RepairFailure, ServiceThatRefusesToStopRollsBackTheStartTypes) {
   EXPECT_NE(outcome.message.find("W3SVC"), Text::npos) << outcome.message;
   EXPECT_EQ(ServicesNow(), servicesBefore);
   EXPECT_EQ(ServiceController().QueryState("W3SVC"), static_cast<int32_t>(scm::kRunning));
+}
+
+// The server stops, but the manager loses its answer to the stop: the
+// stop did what was asked, so the undo goes on.
+TEST_F(RepairFailure, AStopWhoseAnswerIsLostStillStopsTheServer) {
+  StageMovedApache();
+  ASSERT_EQ(ApplyRepair(bundle_, front_, repair_).result, RepairResult::Done);
+  ASSERT_TRUE(Runs("Apache2.4"));
+  stopAnswersLost = true;
+  sim::ForceServiceState("Apache2.4", scm::kStopped);
+  ASSERT_TRUE(ServiceController().Start("Apache2.4"));
+  SleepFor(2000);
+  ASSERT_TRUE(Runs("Apache2.4"));
+  const UndoOutcome undone = UndoLastRepair(bundle_);
+  EXPECT_TRUE(undone.done) << undone.message;
+  EXPECT_EQ(FilesUnder(root_), filesBefore_);
 }
 
 TEST_F(RepairFailure, ProcessThatCannotBeEndedIsSaid) {

@@ -34,11 +34,14 @@ inline std::function<bool()> apacheStarts;
 inline std::function<bool()> mySqlStarts;
 // Whether the Windows web service stops when asked.
 inline bool httpServiceStops = true;
+// Whether the servers' answers to a stop are lost while they stop.
+inline bool stopAnswersLost = false;
 
 inline sim::ServiceBehaviour StartsIf(const std::function<bool()>& starts) {
   sim::ServiceBehaviour behaviour;
   behaviour.startDelayMs = 500;
   if (starts && !starts()) behaviour.exitsWhileStarting = 1;
+  behaviour.stopAnswerLost = stopAnswersLost;
   return behaviour;
 }
 

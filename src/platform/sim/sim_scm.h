@@ -25,6 +25,9 @@ struct ServiceBehaviour {
   uint32_t exitsWhileStarting = 0;
   uint32_t serviceSpecificExitCode = 0;  // reported with exit code 1066
   bool acceptsStop = true;
+  // The program stops when asked, but its answer is lost: the stop fails
+  // with 6, as under Wine when the program ends while it answers.
+  bool stopAnswerLost = false;
   bool acceptsPauseContinue = true;
 };
 

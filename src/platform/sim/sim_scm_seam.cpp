@@ -145,6 +145,7 @@ CallResult ControlService(const Handle& handle, uint32_t control, Status& status
       if (HasActiveDependents(*service)) return Fail(kErrorDependentServicesRunning);
       if (!service->behaviour.acceptsStop) return Fail(kErrorInvalidServiceControl);
       EnterState(*service, kStopPending, kStopped, service->behaviour.stopDelayMs);
+      if (service->behaviour.stopAnswerLost) return Fail(kErrorInvalidHandle);
       break;
     case kControlPause:
     case kControlContinue:
