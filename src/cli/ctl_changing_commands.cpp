@@ -118,7 +118,7 @@ int RunStop(CtlContext& context) {
   for (const ServiceRef& ref : refs) {
     const ServiceReading reading = ReadService(context.services, ref.name);
     if (!reading.Is(scm::kRunning) && !reading.Is(scm::kPaused)) continue;
-    const CallResult stopped = context.services.Stop(ref.name);
+    const CallResult stopped = AskToStop(context.services, ref.name);
     context.io.out.Line(stopped ? "已请求停止 " + ref.name + "。"
                                 : WithErrorCode("停止 " + ref.name + " 的请求没有被接受", stopped.Error()) + "。");
   }

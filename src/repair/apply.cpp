@@ -241,7 +241,7 @@ RepairOutcome ApplyRepair(const Bundle& bundle, const FrontState& front, const R
   ServiceController services;
   const Text& service = applier.ServiceName();
   StepResult running;
-  if (!service.empty() && services.Exists(service)) {
+  if (!service.empty() && IsRegistered(services, service)) {
     if (progress) progress(ConcatText("正在启动服务 ", service, "…"));
     running = StartAndWait(services, service);
   }

@@ -71,12 +71,12 @@ UndoOutcome RestoreEntry(ServiceController& services, const JournalEntry& entry,
     }
   }
   for (auto registration = entry.registrations.rbegin(); registration != entry.registrations.rend(); ++registration) {
-    if (services.Exists(registration->service) &&
+    if (IsRegistered(services, registration->service) &&
         SameWindowsPath(services.GetBinaryPath(registration->service), registration->oldProgram)) {
       continue;
     }
     say(ConcatText("正在把服务 ", registration->service, " 注册回原来的程序…"));
-    if (services.Exists(registration->service)) step(DeleteAndWait(services, registration->service));
+    if (IsRegistered(services, registration->service)) step(DeleteAndWait(services, registration->service));
     step(RegisterAsBefore(services, registration->service, registration->oldProgram, registration->oldDisplayName,
                           registration->oldStartType));
     notes.push_back(ConcatText("服务 ", registration->service, " 注册回了 ", registration->oldProgram));
@@ -103,7 +103,7 @@ UndoOutcome RestoreEntry(ServiceController& services, const JournalEntry& entry,
     notes.push_back(ConcatText("结束的进程 ", std::to_string(process.id), "（", process.program, "）不会再启动"));
   }
   for (const auto& [service, ran] : entry.wasRunning) {
-    if (!services.Exists(service)) continue;
+    if (!IsRegistered(services, service)) continue;
     const bool runs = services.QueryState(service) == static_cast<int32_t>(scm::kRunning);
     if (ran && !runs) {
       say(ConcatText("正在启动服务 ", service, "…"));

@@ -6,6 +6,7 @@
 #include "support/machine.h"
 #include "support/system.h"
 #include "svcctl/scm.h"
+#include "svcctl/service_records.h"
 
 namespace {
 
@@ -24,10 +25,6 @@ bool WaitFor(Condition condition) {
 
 StepResult Failed(Text sentence) { return StepResult{std::move(sentence)}; }
 
-bool StoppingOrStopped(int32_t state) {
-  return state == static_cast<int32_t>(scm::kStopPending) || state == static_cast<int32_t>(scm::kStopped);
-}
-
 }  // namespace
 
 Text ErrorWords(uint32_t code) {
@@ -44,16 +41,16 @@ Text StartTypeWords(uint32_t startType) {
   }
 }
 
+bool IsRegistered(ServiceController& services, const Text& service) {
+  return !IsMissingService(services.Exists(service).Error());
+}
+
 StepResult StopAndWait(ServiceController& services, const Text& service) {
   const int32_t state = services.QueryState(service);
   if (state == static_cast<int32_t>(scm::kStopped) || state <= 0) return {};
   if (state != static_cast<int32_t>(scm::kStopPending)) {
-    const CallResult stopped = services.Stop(service);
-    // A program that ends while it answers the stop has still stopped: the
-    // manager then reports the lost answer (Wine says 6, a closed handle).
-    if (!stopped && !StoppingOrStopped(services.QueryState(service))) {
-      return Failed(ConcatText("服务 ", service, " 不肯停止", ErrorWords(stopped.Error())));
-    }
+    const CallResult stopped = AskToStop(services, service);
+    if (!stopped) return Failed(ConcatText("服务 ", service, " 不肯停止", ErrorWords(stopped.Error())));
   }
   if (!WaitFor([&] { return services.QueryState(service) == static_cast<int32_t>(scm::kStopped); })) {
     return Failed(ConcatText("服务 ", service, " 在 ", std::to_string(kServiceStepWaitMs / 1000), " 秒内没有停下"));
@@ -63,7 +60,7 @@ StepResult StopAndWait(ServiceController& services, const Text& service) {
 
 StepResult StartAndWait(ServiceController& services, const Text& service) {
   if (services.QueryState(service) != static_cast<int32_t>(scm::kRunning)) {
-    const CallResult started = services.Start(service);
+    const CallResult started = AskToStart(services, service);
     if (!started) return Failed(ConcatText("服务 ", service, " 启动不了", ErrorWords(started.Error())));
   }
   const bool settled = WaitFor([&] {
@@ -86,7 +83,7 @@ StepResult DeleteAndWait(ServiceController& services, const Text& service) {
   if (StepResult stopped = StopAndWait(services, service); !stopped) return stopped;
   const CallResult deleted = services.Delete(service);
   if (!deleted) return Failed(ConcatText("服务 ", service, " 删除不了", ErrorWords(deleted.Error())));
-  if (!WaitFor([&] { return !services.Exists(service); })) {
+  if (!WaitFor([&] { return !IsRegistered(services, service); })) {
     return Failed(ConcatText("服务 ", service, " 已标记为删除，但 ", std::to_string(kServiceStepWaitMs / 1000),
                              " 秒内还没有删掉：请关闭“服务”窗口和“事件查看器”后再试"));
   }
@@ -96,7 +93,10 @@ StepResult DeleteAndWait(ServiceController& services, const Text& service) {
 StepResult RegisterWithInstaller(ServiceController& services, const Text& service, const Text& commandLine) {
   const ProgramRun run = RunProgram(commandLine, true, kShowHidden, kInstallerOutputBytes);
   if (!run) return Failed(ConcatText("安装程序 ", commandLine, " 运行不了", ErrorWords(run.startError)));
-  if (!services.Exists(service)) {
+  if (const CallResult found = services.Exists(service); !found) {
+    if (!IsMissingService(found.Error())) {
+      return Failed(ConcatText("安装程序 ", commandLine, " 结束后读不到服务 ", service, ErrorWords(found.Error())));
+    }
     return Failed(ConcatText("安装程序 ", commandLine, " 结束了（退出代码 ", std::to_string(run.exitCode),
                              "），但没有注册服务 ", service));
   }

@@ -383,3 +383,24 @@ bool IsMissingService(uint32_t error) {
   return error == scm::kErrorServiceDoesNotExist || error == scm::kErrorInvalidName ||
          error == scm::kErrorInvalidAddress;
 }
+
+namespace {
+
+// The request's result, or done where the service is now in one of the
+// states the request leads to.
+CallResult DoneIfIn(ServiceController& services, const Text& name, const CallResult& asked, uint32_t a,
+                    uint32_t b) {
+  if (asked) return asked;
+  const int32_t state = services.QueryState(name);
+  return state == static_cast<int32_t>(a) || state == static_cast<int32_t>(b) ? CallResult() : asked;
+}
+
+}  // namespace
+
+CallResult AskToStop(ServiceController& services, const Text& name) {
+  return DoneIfIn(services, name, services.Stop(name), scm::kStopPending, scm::kStopped);
+}
+
+CallResult AskToStart(ServiceController& services, const Text& name) {
+  return DoneIfIn(services, name, services.Start(name), scm::kStartPending, scm::kRunning);
+}

@@ -96,3 +96,12 @@ class ServiceController {
   // installing, and every change of a service, needs.
   virtual CallResult CanCreateServices();
 };
+
+// Asks the service to stop. A refusal while the service stops anyway is no
+// failure: a manager refuses a service that stopped meanwhile, and Wine
+// loses the answer of a program that ends while it answers (error 6).
+CallResult AskToStop(ServiceController& services, const Text& name);
+// Asks the service to start; a refusal while it starts or runs anyway (it
+// was started meanwhile, or the answer was lost) is no failure.
+CallResult AskToStart(ServiceController& services, const Text& name);
+

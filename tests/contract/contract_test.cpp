@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "contract_env.h"
@@ -229,6 +232,43 @@ TEST_F(ServiceContract, StartAndStopPassThroughThePendingStates) {
   ASSERT_TRUE(contract::WaitForState(services_, name, 1));
   EXPECT_TRUE(FailedWith(services_.Stop(name), scm::kErrorServiceNotActive));
 }
+
+#if !VEMTRA_CONTRACT_SIM
+// Threads of one program that ask the manager at once, while another thread
+// starts and stops the service: every call answers. (Wine's manager now and
+// then fails such a call with 6 although its handles are good.)
+TEST_F(ServiceContract, CallsFromThreadsAskingAtOnceAllAnswer) {
+  Text name = NewService("threads");
+  std::atomic<bool> done{false};
+  std::atomic<int> asked{0};
+  std::mutex errorsLock;
+  std::vector<uint32_t> errors;
+  auto ask = [&] {
+    ServiceController services;
+    while (!done) {
+      ++asked;
+      CallResult why;
+      if (services.QueryState(name, &why) == 0 || !(why = services.Exists(name))) {
+        std::lock_guard<std::mutex> hold(errorsLock);
+        errors.push_back(why.Error());
+      }
+    }
+  };
+  std::thread first(ask);
+  std::thread second(ask);
+  for (int round = 0; round < 5; ++round) {
+    EXPECT_TRUE(services_.Start(name));
+    EXPECT_TRUE(contract::WaitForState(services_, name, scm::kRunning));
+    EXPECT_TRUE(services_.Stop(name));
+    EXPECT_TRUE(contract::WaitForState(services_, name, scm::kStopped));
+  }
+  done = true;
+  first.join();
+  second.join();
+  EXPECT_TRUE(errors.empty()) << errors.size() << " of " << asked << " questions failed, the first with "
+                              << errors.front();
+}
+#endif
 
 TEST_F(ServiceContract, PauseAndResume) {
   Text name = NewRunningService("pause");

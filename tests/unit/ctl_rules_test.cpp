@@ -40,6 +40,7 @@ enum class Staged {
   StopPending,    // for 2 s more
   StuckStarting,  // start pending for ten minutes
   StuckStopping,  // stop pending for ten minutes, once asked to stop
+  StopAnswerLost,  // running; stops when asked, but the manager loses its answer
 };
 
 constexpr uint32_t kAbsent = 0;
@@ -53,6 +54,7 @@ sim::ServiceBehaviour BehaviourOf(Staged staged) {
   if (staged == Staged::StuckStarting) behaviour.startDelayMs = kStuckMs;
   if (staged == Staged::StopPending) behaviour.stopDelayMs = kStopMs;
   if (staged == Staged::StuckStopping) behaviour.stopDelayMs = kStuckMs;
+  behaviour.stopAnswerLost = staged == Staged::StopAnswerLost;
   return behaviour;
 }
 
@@ -159,6 +161,9 @@ TEST_F(CtlRules, ChangesOnlyARecognisedBundleThroughPendingStatesAndSaysTheEndSt
       // stop: a start in progress ends before the stop is asked for.
       {"stop both running", {"stop"}, Layout::From8, Running, Running, {"Apache2.4 stop", "MySQL stop"}, 0,
        {"已请求停止 Apache2.4。\n已请求停止 MySQL。\n", "服务已停止\n"}, kStopped, kStopped},
+      {"stop whose answer is lost while Apache stops", {"stop"}, Layout::From8, StopAnswerLost, Running,
+       {"Apache2.4 stop", "MySQL stop"}, 0, {"已请求停止 Apache2.4。\n已请求停止 MySQL。\n", "服务已停止\n"}, kStopped,
+       kStopped},
       {"stop while Apache starts", {"stop"}, Layout::From8, StartPending, Running, {"Apache2.4 stop", "MySQL stop"}, 0,
        {"先等正在启动的服务启动完，再请求停止：\n  Apache2.4：启动期间\n  Apache2.4：正运行\n", "服务已停止\n"}, kStopped,
        kStopped},

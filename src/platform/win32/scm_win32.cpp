@@ -20,6 +20,40 @@ namespace {
 // The failure of the call that has just failed.
 CallResult Failed() { return CallResult::Failure(GetLastError()); }
 
+// Under Wine, calls that threads of one program make to the manager at the
+// same time now and then fail with 6 (an invalid handle) although their
+// handles are good: measured under the emulated 32-bit runner, 1.6% of the
+// calls of two threads that only read, and starts and stops among them;
+// none with one thread, none when the calls take turns. So the calls take
+// turns. A call waits for its turn at most kLongestTurnWaitMs: the manager
+// holds a start for up to 30 s while a service program does not connect,
+// and the window's status tick must not wait that long; a call that goes on
+// without its turn and fails with 6 is made again (a handle that really is
+// invalid fails the same way every time). `call` returns a BOOL or a
+// handle and leaves its failure in GetLastError.
+constexpr DWORD kLongestTurnWaitMs = 500;
+constexpr int kTriesAgainstLostCalls = 3;
+
+HANDLE Turn() {
+  static const HANDLE turn = CreateMutexA(nullptr, FALSE, nullptr);
+  return turn;
+}
+
+template <class Call>
+auto InTurn(Call call) {
+  const bool mine = WaitForSingleObject(Turn(), kLongestTurnWaitMs) == WAIT_OBJECT_0;
+  decltype(call()) result{};
+  DWORD error = 0;
+  for (int tries = 1;; ++tries) {
+    result = call();
+    error = GetLastError();
+    if (result || error != ERROR_INVALID_HANDLE || tries == kTriesAgainstLostCalls) break;
+  }
+  if (mine) ReleaseMutex(Turn());
+  SetLastError(error);  // as the call left it
+  return result;
+}
+
 // Done when the call returned TRUE, else its failure.
 CallResult Checked(BOOL done) { return done ? CallResult() : Failed(); }
 
@@ -62,7 +96,7 @@ template <class Call, class Read>
 CallResult ReadSized(DWORD usualSize, Call call, Read read) {
   std::vector<BYTE> buffer(usualSize);
   DWORD needed = 0;
-  while (!call(buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
+  while (!InTurn([&] { return call(buffer.data(), static_cast<DWORD>(buffer.size()), &needed); })) {
     const DWORD error = GetLastError();
     if ((error != ERROR_INSUFFICIENT_BUFFER && error != ERROR_MORE_DATA) || needed == 0) {
       return CallResult::Failure(error);
@@ -109,38 +143,45 @@ scm::Listing List(Call call) {
 
 namespace scm {
 
-bool CloseRawHandle(void* raw) { return CloseServiceHandle(static_cast<SC_HANDLE>(raw)) != FALSE; }
+bool CloseRawHandle(void* raw) {
+  return InTurn([&] { return CloseServiceHandle(static_cast<SC_HANDLE>(raw)); }) != FALSE;
+}
 
-Handle OpenManager(uint32_t access) { return Wrap(OpenSCManagerA(nullptr, nullptr, access)); }
+Handle OpenManager(uint32_t access) { return Wrap(InTurn([&] { return OpenSCManagerA(nullptr, nullptr, access); })); }
 
 Handle OpenService(const Handle& manager, const Text& name, uint32_t access) {
   // A null name fails with ERROR_INVALID_ADDRESS (487) under Wine; Windows
   // refuses it too, so it goes through like any other name.
-  return Wrap(OpenServiceA(Raw(manager), OrNull(name), access));
+  return Wrap(InTurn([&] { return OpenServiceA(Raw(manager), OrNull(name), access); }));
 }
 
 Handle CreateService(const Handle& manager, const NewService& service) {
-  return Wrap(CreateServiceA(Raw(manager), OrNull(service.name), OrNull(service.displayName),
-                             service.desiredAccess, service.serviceType, service.startType,
-                             service.errorControl, OrNull(service.binaryPath), nullptr, nullptr,
-                             OrNull(service.dependencies), OrNull(service.account),
-                             OrNull(service.password)));
+  return Wrap(InTurn([&] {
+    return CreateServiceA(Raw(manager), OrNull(service.name), OrNull(service.displayName), service.desiredAccess,
+                          service.serviceType, service.startType, service.errorControl, OrNull(service.binaryPath),
+                          nullptr, nullptr, OrNull(service.dependencies), OrNull(service.account),
+                          OrNull(service.password));
+  }));
 }
 
-CallResult DeleteService(const Handle& service) { return Checked(::DeleteService(Raw(service))); }
+CallResult DeleteService(const Handle& service) {
+  return Checked(InTurn([&] { return ::DeleteService(Raw(service)); }));
+}
 
-CallResult StartService(const Handle& service) { return Checked(StartServiceA(Raw(service), 0, nullptr)); }
+CallResult StartService(const Handle& service) {
+  return Checked(InTurn([&] { return StartServiceA(Raw(service), 0, nullptr); }));
+}
 
 CallResult ControlService(const Handle& service, uint32_t control, Status& status) {
   SERVICE_STATUS raw{};
-  if (!::ControlService(Raw(service), control, &raw)) return Failed();
+  if (!InTurn([&] { return ::ControlService(Raw(service), control, &raw); })) return Failed();
   status = ToStatus(raw);
   return CallResult();
 }
 
 CallResult QueryStatus(const Handle& service, Status& status) {
   SERVICE_STATUS raw{};
-  if (!QueryServiceStatus(Raw(service), &raw)) return Failed();
+  if (!InTurn([&] { return QueryServiceStatus(Raw(service), &raw); })) return Failed();
   status = ToStatus(raw);
   return CallResult();
 }
@@ -148,8 +189,10 @@ CallResult QueryStatus(const Handle& service, Status& status) {
 CallResult QueryStatusProcess(const Handle& service, Status& status, uint32_t& processId) {
   SERVICE_STATUS_PROCESS raw{};
   DWORD needed = 0;
-  if (!QueryServiceStatusEx(Raw(service), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&raw), sizeof raw,
-                            &needed)) {
+  if (!InTurn([&] {
+        return QueryServiceStatusEx(Raw(service), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&raw), sizeof raw,
+                                    &needed);
+      })) {
     return Failed();
   }
   status = ToStatus(raw);
@@ -194,13 +237,15 @@ CallResult ChangeDescription(const Handle& service, const Text& description) {
   // description as it is.
   Text copy = description;
   SERVICE_DESCRIPTIONA record{OrNullMutable(copy)};
-  return Checked(ChangeServiceConfig2A(Raw(service), SERVICE_CONFIG_DESCRIPTION, &record));
+  return Checked(InTurn([&] { return ChangeServiceConfig2A(Raw(service), SERVICE_CONFIG_DESCRIPTION, &record); }));
 }
 
 CallResult ChangeConfig(const Handle& service, uint32_t serviceType, uint32_t startType, uint32_t errorControl,
                         const Text& binaryPath) {
-  return Checked(ChangeServiceConfigA(Raw(service), serviceType, startType, errorControl, OrNull(binaryPath), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr));
+  return Checked(InTurn([&] {
+    return ChangeServiceConfigA(Raw(service), serviceType, startType, errorControl, OrNull(binaryPath), nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr);
+  }));
 }
 
 CallResult GetDisplayName(const Handle& manager, const Text& keyName, uint32_t capacity, Text& displayName) {
@@ -208,7 +253,11 @@ CallResult GetDisplayName(const Handle& manager, const Text& keyName, uint32_t c
   // the characters and leaves it alone on success): the text ends at its NUL.
   std::vector<char> buffer(capacity + 1, '\0');
   DWORD size = capacity;
-  if (!GetServiceDisplayNameA(Raw(manager), OrNull(keyName), buffer.data(), &size)) return Failed();
+  const auto read = [&] {
+    size = capacity;
+    return GetServiceDisplayNameA(Raw(manager), OrNull(keyName), buffer.data(), &size);
+  };
+  if (!InTurn(read)) return Failed();
   displayName = buffer.data();
   return CallResult();
 }
@@ -217,7 +266,12 @@ CallResult GetKeyName(const Handle& manager, const Text& displayName, Text& keyN
   DWORD size = 0;
   GetServiceKeyNameA(Raw(manager), OrNull(displayName), nullptr, &size);
   std::vector<char> buffer(size + 1, '\0');
-  if (!GetServiceKeyNameA(Raw(manager), OrNull(displayName), buffer.data(), &size)) return Failed();
+  const DWORD capacity = size;
+  const auto read = [&] {
+    size = capacity;
+    return GetServiceKeyNameA(Raw(manager), OrNull(displayName), buffer.data(), &size);
+  };
+  if (!InTurn(read)) return Failed();
   keyName = buffer.data();
   return CallResult();
 }
