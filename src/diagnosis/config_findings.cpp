@@ -230,11 +230,10 @@ void AddApacheConfigFindings(const Said& said, const ServerFilesView& view) {
                                               : Text("，Apache会把它原样留在路径里。")),
                LineEvidence(problem.where));
   }
-  bool listensOn80 = config.listens.empty();
-  for (const ApacheListen& listen : config.listens) listensOn80 = listensOn80 || listen.port == 80;
-  if (!listensOn80 && !said.bundle.AdminAddress().empty()) {
-    const uint16_t port = config.listens.front().port;
-    std::vector<Evidence> evidence = LineEvidence(config.listens.front().where);
+  const ApacheListen* moved = ListenInsteadOf80(config);
+  if (moved && !said.bundle.AdminAddress().empty()) {
+    const uint16_t port = moved->port;
+    std::vector<Evidence> evidence = LineEvidence(moved->where);
     evidence.push_back({EvidenceKey::Port, Number(port)});
     AddFinding(said.findings, traits.portSubject, Severity::Warning, FindingCode::ApachePortNot80,
                ConcatText("Apache配置的端口是 ", Number(port), "（不是80）：phpMyAdmin在 ",
@@ -314,6 +313,13 @@ Text AddressOnPort(const Text& address, uint16_t port) {
   const Text host = "http://localhost";
   if (address.compare(0, host.size(), host) != 0) return address;
   return ConcatText(host, ":", Number(port), address.substr(host.size()));
+}
+
+const ApacheListen* ListenInsteadOf80(const ApacheConfig& config) {
+  for (const ApacheListen& listen : config.listens) {
+    if (listen.port == 80) return nullptr;
+  }
+  return config.listens.empty() ? nullptr : &config.listens.front();
 }
 
 void AddConfigFindings(const Bundle& bundle, const ServerTraits& traits, const ServerFilesView& view,

@@ -161,11 +161,8 @@ Text AdminAddressOnApachesPort(const Bundle& bundle) {
   const ServiceInspection facts = name.empty() ? ServiceInspection() : ServiceController().Inspect(name);
   const ServerFilesView view =
       ReadServerFiles(bundle, traits, facts.readable ? facts.config.binaryPath : Text(), ReadSystemInfo());
-  if (!view.apache || view.apache->listens.empty()) return address;
-  for (const ApacheListen& listen : view.apache->listens) {
-    if (listen.port == 80) return address;
-  }
-  return AddressOnPort(address, view.apache->listens.front().port);
+  const ApacheListen* moved = view.apache ? ListenInsteadOf80(*view.apache) : nullptr;
+  return moved ? AddressOnPort(address, moved->port) : address;
 }
 
 Text ServerErrorLog(const Bundle& bundle, Server server) {

@@ -74,6 +74,9 @@ int64_t AddEventFindings(const ServerTraits& traits, const Text& name, const Tex
 
 // The address on another port: "http://localhost:8080/…".
 Text AddressOnPort(const Text& address, uint16_t port);
+// The Listen whose port phpMyAdmin's address moves to: the first, where
+// none listens on port 80; none where one does or none is configured.
+const ApacheListen* ListenInsteadOf80(const ApacheConfig& config);
 
 // How much of a configuration's or an output's line a message quotes.
 inline constexpr size_t kLongestQuotedLine = 240;

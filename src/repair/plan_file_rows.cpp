@@ -87,8 +87,9 @@ void PlanRelocation(PlanContext& context, Server server, const Finding& finding)
   if (view.apache && HasNonAscii(newRoot)) {
     // Apache on Windows takes its configuration's paths as UTF-8, this
     // tool reads them in the ANSI code page: no rewrite is certain.
-    context.Add(AdviceStep(server, finding, ConcatText("Vemtra目录挪到了名字里有中文的 ", newRoot,
-                                    "：Apache的配置里不能确定怎样写这个路径，请把Vemtra目录移到只用英文字母和数字的路径下（如 C:\\vemtra_pro）。")));
+    context.Add(AdviceStep(server, finding,
+                           ConcatText("Vemtra目录挪到了名字里有中文的 ", newRoot,
+                                      "：Apache的配置里不能确定怎样写这个路径，请把Vemtra目录移到只用英文字母和数字的路径下（如 C:\\vemtra_pro）。")));
     return;
   }
   FileEdits edits(context);
@@ -129,7 +130,8 @@ void PlanApachePortMove(PlanContext& context, Server server, const Finding& find
   for (const ApacheListen& listen : view.apache->listens) listening.push_back(listen.port);
   const std::optional<uint16_t> port = FirstFreeFallbackPort(listening);
   if (!port) {
-    context.Add(AdviceStep(server, finding, ConcatText("端口", std::to_string(*taken), "被占用，备用的端口也都被占用了：请关闭占用端口的程序。")));
+    context.Add(AdviceStep(server, finding,
+                           ConcatText("端口", std::to_string(*taken), "被占用，备用的端口也都被占用了：请关闭占用端口的程序。")));
     return;
   }
   FileEdits edits(context);
@@ -209,8 +211,9 @@ void PlanDataFileSize(PlanContext& context, Server server, const Finding& findin
                                                    : view.mySqlPlaces.datadir;
   const std::optional<uint64_t> size = FileSize(ResolveWindowsPath(folder, dataFile));
   if (!option || !size) {
-    context.Add(AdviceStep(server, finding, ConcatText("InnoDB的数据文件 ", dataFile,
-                                    " 的大小和配置不一致：请在 my.ini 的 [mysqld] 里写上 innodb_data_file_path，大小写成这个文件的实际大小。")));
+    context.Add(AdviceStep(server, finding,
+                           ConcatText("InnoDB的数据文件 ", dataFile,
+                                      " 的大小和配置不一致：请在 my.ini 的 [mysqld] 里写上 innodb_data_file_path，大小写成这个文件的实际大小。")));
     return;
   }
   FileEdits edits(context);

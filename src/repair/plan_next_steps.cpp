@@ -15,7 +15,6 @@ namespace {
 constexpr const char* kVisualCppRuntimePage = "https://learn.microsoft.com/zh-cn/cpp/windows/latest-supported-vc-redist";
 constexpr const char* kUniversalCRuntimePage = "https://support.microsoft.com/zh-cn/help/2999226";
 
-
 }  // namespace
 
 NextStep AdviceStep(Server server, const Finding& finding, Text sentence) {
@@ -53,7 +52,7 @@ void StepRuntimeDownload(PlanContext& context, Server server, const Finding& fin
 
 void StepMoveTheBundle(PlanContext& context, Server server, const Finding& finding) {
   context.Add(AdviceStep(server, finding,
-                     "把Vemtra目录移到或改名为短的、只用英文字母和数字的路径（如 C:\\vemtra_pro），再看这里的修复"));
+                         "把Vemtra目录移到或改名为短的、只用英文字母和数字的路径（如 C:\\vemtra_pro），再看这里的修复"));
 }
 
 void StepOtherWindows(PlanContext& context, Server server, const Finding& finding) {
@@ -62,7 +61,7 @@ void StepOtherWindows(PlanContext& context, Server server, const Finding& findin
 
 void StepRestoreTheData(PlanContext& context, Server server, const Finding& finding) {
   context.Add(AdviceStep(server, finding,
-                     "MySQL的数据文件缺失或损坏：请从备份恢复 data 目录（本程序不会改动数据文件）"));
+                         "MySQL的数据文件缺失或损坏：请从备份恢复 data 目录（本程序不会改动数据文件）"));
 }
 
 void StepUnpackAgain(PlanContext& context, Server server, const Finding& finding) {
@@ -71,5 +70,5 @@ void StepUnpackAgain(PlanContext& context, Server server, const Finding& finding
 
 void StepWaitForDeletion(PlanContext& context, Server server, const Finding& finding) {
   context.Add(AdviceStep(server, finding,
-                     "服务已标记为删除：关闭“服务”窗口和“事件查看器”（它们会让服务留着），等它停下后再自启"));
+                         "服务已标记为删除：关闭“服务”窗口和“事件查看器”（它们会让服务留着），等它停下后再自启"));
 }

@@ -70,7 +70,8 @@ void PlanHttpServicesStop(PlanContext& context, Server server, const Finding& fi
     repair.startTypes.push_back({service, facts.config.startType, scm::kDemandStart});
   }
   if (repair.stoppedServices.empty()) {
-    context.Add(AdviceStep(server, finding, "端口80被系统的HTTP驱动占用，但常见的网页服务都没有在运行：请在“服务”窗口里找出共享网页的服务，停止它。"));
+    context.Add(AdviceStep(server, finding,
+                           "端口80被系统的HTTP驱动占用，但常见的网页服务都没有在运行：请在“服务”窗口里找出共享网页的服务，停止它。"));
     return;
   }
   repair.title = ConcatText("停止占用端口80的Windows服务 ", Joined(repair.stoppedServices), "，并把它们设为手动启动");

@@ -71,12 +71,12 @@ UndoOutcome RestoreEntry(ServiceController& services, const JournalEntry& entry,
     }
   }
   for (auto registration = entry.registrations.rbegin(); registration != entry.registrations.rend(); ++registration) {
-    if (IsRegistered(services, registration->service) &&
-        SameWindowsPath(services.GetBinaryPath(registration->service), registration->oldProgram)) {
+    const bool registered = IsRegistered(services, registration->service);
+    if (registered && SameWindowsPath(services.GetBinaryPath(registration->service), registration->oldProgram)) {
       continue;
     }
     say(ConcatText("正在把服务 ", registration->service, " 注册回原来的程序…"));
-    if (IsRegistered(services, registration->service)) step(DeleteAndWait(services, registration->service));
+    if (registered) step(DeleteAndWait(services, registration->service));
     step(RegisterAsBefore(services, registration->service, registration->oldProgram, registration->oldDisplayName,
                           registration->oldStartType));
     notes.push_back(ConcatText("服务 ", registration->service, " 注册回了 ", registration->oldProgram));

@@ -15,6 +15,11 @@
 #include "servers/server_files.h"
 #include "support/text.h"
 
+// The line up to its end comment: a '#' outside quotes, where inside
+// quotes a backslash escapes a quote. Character by character in the ANSI
+// code page (as the reader reads), or byte by byte (as mysqld reads).
+std::string_view WithoutEndComment(std::string_view line, bool charWise = true);
+
 // The option files mysqld reads, in its order. With --defaults-file=F (or
 // "--defaults-file" "F"; quoted or not, anywhere among the arguments of the
 // registered command line) only F and then a --defaults-extra-file; else
@@ -22,11 +27,6 @@
 // <mySqlDir>\my.ini, <mySqlDir>\my.cnf, then a --defaults-extra-file. None
 // with --no-defaults. mySqlDir is the server's base folder, the parent of
 // its bin folder.
-// The line up to its end comment: a '#' outside quotes, where inside
-// quotes a backslash escapes a quote. Character by character in the ANSI
-// code page (as the reader reads), or byte by byte (as mysqld reads).
-std::string_view WithoutEndComment(std::string_view line, bool charWise = true);
-
 std::vector<Text> MySqlOptionFiles(const Text& registeredCommandLine, const Text& mySqlDir, const Text& windowsDir);
 
 // The files named by --defaults-file and --defaults-extra-file: mysqld

@@ -85,8 +85,10 @@ int ShowMenu(const std::vector<MenuEntry>& entries, ScreenPoint at);
 CallResult PutOnClipboard(const Text& text);
 
 // Starts the program with the arguments as administrator: the system asks
-// the user first (a refusal fails with the system's error 1223).
+// the user first (a refusal fails with kErrorElevationRefused).
 CallResult RunElevated(const Text& program, const Text& arguments);
+// The system's error when the user says no to the elevation prompt.
+inline constexpr uint32_t kErrorElevationRefused = 1223;
 
 // The full path of this program's own file.
 Text OwnProgramPath();

@@ -104,4 +104,3 @@ CallResult AskToStop(ServiceController& services, const Text& name);
 // Asks the service to start; a refusal while it starts or runs anyway (it
 // was started meanwhile, or the answer was lost) is no failure.
 CallResult AskToStart(ServiceController& services, const Text& name);
-

@@ -236,9 +236,7 @@ CallResult PutOnClipboard(const Text& text) {
 }
 
 CallResult RunElevated(const Text& program, const Text& arguments) {
-  // What the system says when the user says no to the elevation prompt.
-  constexpr uint32_t kErrorCancelled = 1223;
-  if (sim::System().elevationRefused) return CallResult::Failure(kErrorCancelled);
+  if (sim::System().elevationRefused) return CallResult::Failure(kErrorElevationRefused);
   sim::System().elevatedRuns.push_back({program, arguments});
   return CallResult();
 }

@@ -15,8 +15,6 @@ namespace {
 
 constexpr const char* kRepairTitle = "修复";
 constexpr const char* kUndoTitle = "撤销上次修复";
-// What the system says when the user says no to the elevation prompt.
-constexpr uint32_t kErrorCancelled = 1223;
 
 Text Joined(const std::vector<Text>& lines) {
   Text joined;
@@ -45,7 +43,7 @@ void ReopenAsAdministrator(MainWindowContext& context) {
   const CallResult started = RunElevated(OwnProgramPath(), Text());
   if (started) {
     context.window.Close();
-  } else if (started.Error() != kErrorCancelled) {
+  } else if (started.Error() != kErrorElevationRefused) {
     ShowMessage(ConcatText("没有以管理员身份打开本程序", ErrorWords(started.Error())), kButtonsOk, kRepairTitle);
   }
 }
