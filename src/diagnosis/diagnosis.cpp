@@ -161,7 +161,8 @@ Text AdminAddressOnApachesPort(const Bundle& bundle) {
   const ServiceInspection facts = name.empty() ? ServiceInspection() : ServiceController().Inspect(name);
   const ServerFilesView view =
       ReadServerFiles(bundle, traits, facts.readable ? facts.config.binaryPath : Text(), ReadSystemInfo());
-  const ApacheListen* moved = view.apache ? ListenInsteadOf80(*view.apache) : nullptr;
+  if (!view.apache) return address;
+  const ApacheListen* moved = ListenInsteadOf80(*view.apache);
   return moved ? AddressOnPort(address, moved->port) : address;
 }
 
