@@ -222,10 +222,12 @@ TEST_F(WindowRepairs, ARepairThatNeedsAdministratorRightsOffersToReopenElevated)
 }
 
 // A repair cut off after its file was replaced: the window asks when it
-// opens; OK rolls it back off the window's thread, Cancel leaves it.
-TEST_F(WindowRepairs, ARepairCutOffHalfwayIsOfferedForRollBackWhenTheWindowOpens) {
-  for (const bool rollBack : {true, false}) {
-    SCOPED_TRACE(rollBack);
+// opens whether to finish it, else whether to roll it back; either runs
+// off the window's thread, and "later" twice leaves it as it is.
+TEST_F(WindowRepairs, ARepairCutOffHalfwayIsOfferedToFinishOrRollBackWhenTheWindowOpens) {
+  enum class Choice { Finish, RollBack, Later };
+  for (const Choice choice : {Choice::Finish, Choice::RollBack, Choice::Later}) {
+    SCOPED_TRACE(static_cast<int>(choice));
     TearDown();
     SetUp();
     Cases()[0].stage();
@@ -238,15 +240,20 @@ TEST_F(WindowRepairs, ARepairCutOffHalfwayIsOfferedForRollBackWhenTheWindowOpens
     const Text journal = Read(JournalPath(kRoot));
     sim::CreateFile(JournalPath(kRoot), journal.substr(0, journal.rfind("done\t")));
 
-    sim::QueueMessageAnswer(rollBack ? kAnswerOk : kAnswerCancel);
+    sim::QueueMessageAnswer(choice == Choice::Finish ? kAnswerOk : kAnswerCancel);
+    if (choice != Choice::Finish) sim::QueueMessageAnswer(choice == Choice::RollBack ? kAnswerOk : kAnswerCancel);
     Window().Open();
-    ASSERT_EQ(sim::MessagesShown().size(), 1u);
+    const size_t asked = choice == Choice::Finish ? 1u : 2u;
+    ASSERT_EQ(sim::MessagesShown().size(), asked);
     EXPECT_NE(sim::MessagesShown()[0].message.find("上次的修复没有做完"), Text::npos);
     EXPECT_EQ(Read(kHttpdConf), repaired) << "nothing is rolled back on the window's thread";
     sim::FinishBackgroundWork();
-    EXPECT_EQ(Read(kHttpdConf), rollBack ? staged : repaired);
-    EXPECT_EQ(UnfinishedRepair(bundle).has_value(), !rollBack);
-    EXPECT_EQ(sim::MessagesShown().size(), rollBack ? 2u : 1u);
+    EXPECT_EQ(Read(kHttpdConf), choice == Choice::RollBack ? staged : repaired);
+    EXPECT_EQ(UnfinishedRepair(bundle).has_value(), choice == Choice::Later);
+    EXPECT_EQ(sim::MessagesShown().size(), choice == Choice::Later ? asked : asked + 1);
+    if (choice == Choice::Finish) {
+      EXPECT_NE(LastMessage().message.find("已修复"), Text::npos) << sim::GbkToUtf8(LastMessage().message);
+    }
   }
 }
 

@@ -27,7 +27,7 @@ void OnWindowCreated(MainWindowContext& context) {
   ResolveMySqlDir(context);
   context.state.ApacheVersion = window.SelectedItemText(kApacheVersionList);
   context.state.MySqlVersion = window.SelectedItemText(kMySqlVersionList);
-  OfferToRollBackUnfinished(context);
+  OfferToSettleUnfinished(context);
 }
 
 void DetectBundleRoot(MainWindowContext& context) {

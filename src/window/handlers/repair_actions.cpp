@@ -93,13 +93,21 @@ void OpenNextStep(const NextStep& step) {
   if (!opened) ShowMessage(ConcatText("没有打开 ", step.target, ErrorWords(opened.Error())), kButtonsOk, kRepairTitle);
 }
 
-void OfferToRollBackUnfinished(MainWindowContext& context) {
+void OfferToSettleUnfinished(MainWindowContext& context) {
   const Bundle bundle = context.state.bundle;
   if (bundle.root.empty()) return;
   const std::optional<JournalEntry> unfinished = UnfinishedRepair(bundle);
   if (!unfinished) return;
-  const Text question = ConcatText("上次的修复没有做完（", unfinished->title,
-                                   "）。\n点“确定”还原到修复前的样子；点“取消”以后再说。");
-  if (ShowMessage(question, kButtonsOkCancel, kRepairTitle) != kAnswerOk) return;
+  const Text finish = ConcatText("上次的修复没有做完（", unfinished->title,
+                                 "）。\n先按现在的情况把它做完？\n点“确定”做完它；点“取消”可以改为还原。");
+  if (ShowMessage(finish, kButtonsOkCancel, kRepairTitle) == kAnswerOk) {
+    const FrontState front = MainWindowFront(context.window);
+    auto outcome = std::make_shared<RepairOutcome>();
+    ui::RunInBackground([bundle, front, outcome] { *outcome = FinishUnfinished(bundle, front); },
+                        [&context, outcome] { ShowRepairOutcome(context, *outcome); });
+    return;
+  }
+  const Text rollBack = "把上次没有做完的修复还原到修复前的样子？\n点“确定”还原；点“取消”以后再说。";
+  if (ShowMessage(rollBack, kButtonsOkCancel, kRepairTitle) != kAnswerOk) return;
   UndoInBackground([bundle] { return RollBackUnfinished(bundle); }, kRepairTitle);
 }

@@ -18,6 +18,7 @@ void ConfirmUndo(MainWindowContext& context, const JournalEntry& last);
 // Opens the file or the page of the step.
 void OpenNextStep(const NextStep& step);
 
-// When the window opens on a bundle with a repair cut off halfway: asks,
-// and rolls it back.
-void OfferToRollBackUnfinished(MainWindowContext& context);
+// When the window opens on a bundle with a repair cut off halfway: asks
+// whether to finish it as planned now, else whether to roll it back, and
+// does that off the window's thread.
+void OfferToSettleUnfinished(MainWindowContext& context);
