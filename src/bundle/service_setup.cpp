@@ -81,7 +81,7 @@ RemovalOutcome RemoveServices(ServiceController& services, const Bundle& bundle)
   }
   // Gone only when the manager says so: one that cannot be asked proves nothing.
   for (ServiceRemoval* removal : {&outcome.apache, &outcome.mySql}) {
-    removal->gone = IsMissingService(services.Exists(removal->service).Error());
+    removal->gone = !IsRegistered(services, removal->service);
   }
   return outcome;
 }

@@ -41,10 +41,6 @@ Text StartTypeWords(uint32_t startType) {
   }
 }
 
-bool IsRegistered(ServiceController& services, const Text& service) {
-  return !IsMissingService(services.Exists(service).Error());
-}
-
 StepResult StopAndWait(ServiceController& services, const Text& service) {
   const int32_t state = services.QueryState(service);
   if (state == static_cast<int32_t>(scm::kStopped) || state <= 0) return {};

@@ -25,10 +25,6 @@ Text ErrorWords(uint32_t code);
 // "自动", "手动", "禁用" for the manager's start types.
 Text StartTypeWords(uint32_t startType);
 
-// Whether the service is registered: only the manager's word that there is
-// no such service counts as none.
-bool IsRegistered(ServiceController& services, const Text& service);
-
 // Stops the service and waits until it has stopped (done at once when it
 // is not running).
 StepResult StopAndWait(ServiceController& services, const Text& service);

@@ -397,6 +397,10 @@ CallResult DoneIfIn(ServiceController& services, const Text& name, const CallRes
 
 }  // namespace
 
+bool IsRegistered(ServiceController& services, const Text& name) {
+  return !IsMissingService(services.Exists(name).Error());
+}
+
 CallResult AskToStop(ServiceController& services, const Text& name) {
   return DoneIfIn(services, name, services.Stop(name), scm::kStopPending, scm::kStopped);
 }

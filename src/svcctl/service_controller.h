@@ -97,6 +97,9 @@ class ServiceController {
   virtual CallResult CanCreateServices();
 };
 
+// Whether the service is registered: only the manager's word that there is
+// no such service counts as none (one that cannot be asked proves nothing).
+bool IsRegistered(ServiceController& services, const Text& name);
 // Asks the service to stop. A refusal while the service stops anyway is no
 // failure: a manager refuses a service that stopped meanwhile, and Wine
 // loses the answer of a program that ends while it answers (error 6).
