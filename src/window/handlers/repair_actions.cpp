@@ -60,6 +60,14 @@ void ShowRepairOutcome(MainWindowContext& context, const RepairOutcome& outcome)
   if (ShowMessage(message, kButtonsOkCancel, kRepairTitle) == kAnswerOk) ReopenAsAdministrator(context);
 }
 
+// Runs the repair off the window's thread and says how it went.
+template <class Apply>
+void RepairInBackground(MainWindowContext& context, Apply apply) {
+  auto outcome = std::make_shared<RepairOutcome>();
+  ui::RunInBackground([apply, outcome] { *outcome = apply(); },
+                      [&context, outcome] { ShowRepairOutcome(context, *outcome); });
+}
+
 // Runs the undoing off the window's thread and says how it went.
 template <class Undo>
 void UndoInBackground(Undo undo, const char* title) {
@@ -76,9 +84,7 @@ void ConfirmRepair(MainWindowContext& context, const Repair& repair) {
   if (ShowMessage(question, kButtonsOkCancel, kRepairTitle) != kAnswerOk) return;
   const Bundle bundle = context.state.bundle;
   const FrontState front = MainWindowFront(context.window);
-  auto outcome = std::make_shared<RepairOutcome>();
-  ui::RunInBackground([bundle, front, repair, outcome] { *outcome = ApplyRepair(bundle, front, repair); },
-                      [&context, outcome] { ShowRepairOutcome(context, *outcome); });
+  RepairInBackground(context, [bundle, front, repair] { return ApplyRepair(bundle, front, repair); });
 }
 
 void ConfirmUndo(MainWindowContext& context, const JournalEntry& last) {
@@ -102,9 +108,7 @@ void OfferToSettleUnfinished(MainWindowContext& context) {
                                  "）。\n先按现在的情况把它做完？\n点“确定”做完它；点“取消”可以改为还原。");
   if (ShowMessage(finish, kButtonsOkCancel, kRepairTitle) == kAnswerOk) {
     const FrontState front = MainWindowFront(context.window);
-    auto outcome = std::make_shared<RepairOutcome>();
-    ui::RunInBackground([bundle, front, outcome] { *outcome = FinishUnfinished(bundle, front); },
-                        [&context, outcome] { ShowRepairOutcome(context, *outcome); });
+    RepairInBackground(context, [bundle, front] { return FinishUnfinished(bundle, front); });
     return;
   }
   const Text rollBack = "把上次没有做完的修复还原到修复前的样子？\n点“确定”还原；点“取消”以后再说。";
