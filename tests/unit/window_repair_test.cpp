@@ -221,24 +221,35 @@ TEST_F(WindowRepairs, ARepairThatNeedsAdministratorRightsOffersToReopenElevated)
   EXPECT_EQ(sim::ElevatedRuns().front().program, sim::kOwnProgramPath);
 }
 
-// A repair cut off after its file was replaced: the window asks when it
-// opens whether to finish it, else whether to roll it back; either runs
-// off the window's thread, and "later" twice leaves it as it is.
+// The first case's repair applied and then cut off after its file was
+// replaced (the journal's last entry has no end).
+struct CutOffRepair {
+  Text staged, repaired;
+  Bundle bundle;
+};
+CutOffRepair StageCutOffRepair() {
+  Cases()[0].stage();
+  CutOffRepair cut{Read(kHttpdConf), Text(), DescribeBundle()};
+  const RepairPlan plan = PlanRepairs(cut.bundle, Diagnose(cut.bundle, ConsoleFront()));
+  EXPECT_EQ(plan.repairs.size(), 1u);
+  if (plan.repairs.empty()) return cut;
+  EXPECT_EQ(ApplyRepair(cut.bundle, ConsoleFront(), plan.repairs.front()).result, RepairResult::Done);
+  cut.repaired = Read(kHttpdConf);
+  const Text journal = Read(JournalPath(kRoot));
+  sim::CreateFile(JournalPath(kRoot), journal.substr(0, journal.rfind("done\t")));
+  return cut;
+}
+
+// A repair cut off halfway: the window asks when it opens whether to
+// finish it, else whether to roll it back; either runs off the window's
+// thread, and "later" twice leaves it as it is.
 TEST_F(WindowRepairs, ARepairCutOffHalfwayIsOfferedToFinishOrRollBackWhenTheWindowOpens) {
   enum class Choice { Finish, RollBack, Later };
   for (const Choice choice : {Choice::Finish, Choice::RollBack, Choice::Later}) {
     SCOPED_TRACE(static_cast<int>(choice));
     TearDown();
     SetUp();
-    Cases()[0].stage();
-    const Text staged = Read(kHttpdConf);
-    const Bundle bundle = DescribeBundle();
-    const RepairPlan plan = PlanRepairs(bundle, Diagnose(bundle, ConsoleFront()));
-    ASSERT_EQ(plan.repairs.size(), 1u);
-    ASSERT_EQ(ApplyRepair(bundle, ConsoleFront(), plan.repairs.front()).result, RepairResult::Done);
-    const Text repaired = Read(kHttpdConf);
-    const Text journal = Read(JournalPath(kRoot));
-    sim::CreateFile(JournalPath(kRoot), journal.substr(0, journal.rfind("done\t")));
+    const CutOffRepair cut = StageCutOffRepair();
 
     sim::QueueMessageAnswer(choice == Choice::Finish ? kAnswerOk : kAnswerCancel);
     if (choice != Choice::Finish) sim::QueueMessageAnswer(choice == Choice::RollBack ? kAnswerOk : kAnswerCancel);
@@ -246,15 +257,33 @@ TEST_F(WindowRepairs, ARepairCutOffHalfwayIsOfferedToFinishOrRollBackWhenTheWind
     const size_t asked = choice == Choice::Finish ? 1u : 2u;
     ASSERT_EQ(sim::MessagesShown().size(), asked);
     EXPECT_NE(sim::MessagesShown()[0].message.find("上次的修复没有做完"), Text::npos);
-    EXPECT_EQ(Read(kHttpdConf), repaired) << "nothing is rolled back on the window's thread";
+    EXPECT_EQ(Read(kHttpdConf), cut.repaired) << "nothing is rolled back on the window's thread";
     sim::FinishBackgroundWork();
-    EXPECT_EQ(Read(kHttpdConf), choice == Choice::RollBack ? staged : repaired);
-    EXPECT_EQ(UnfinishedRepair(bundle).has_value(), choice == Choice::Later);
+    EXPECT_EQ(Read(kHttpdConf), choice == Choice::RollBack ? cut.staged : cut.repaired);
+    EXPECT_EQ(UnfinishedRepair(cut.bundle).has_value(), choice == Choice::Later);
     EXPECT_EQ(sim::MessagesShown().size(), choice == Choice::Later ? asked : asked + 1);
     if (choice == Choice::Finish) {
       EXPECT_NE(LastMessage().message.find("已修复"), Text::npos) << sim::GbkToUtf8(LastMessage().message);
     }
   }
+}
+
+// Finishing it while its file is read-only: the box says which file could
+// not be put back, the file stays as it is and the repair stays unfinished,
+// to be finished or rolled back later.
+TEST_F(WindowRepairs, FinishingACutOffRepairWhoseFileIsReadOnlyChangesNothingAndSaysWhy) {
+  const CutOffRepair cut = StageCutOffRepair();
+  sim::SetReadOnly(kHttpdConf, true);
+  sim::QueueMessageAnswer(kAnswerOk);
+  Window().Open();
+  sim::FinishBackgroundWork();
+  ASSERT_EQ(sim::MessagesShown().size(), 2u);
+  const Text said = LastMessage().message;
+  EXPECT_NE(said.find(ConcatText(kHttpdConf, " 还原不了（错误 5")), Text::npos) << sim::GbkToUtf8(said);
+  EXPECT_EQ(said.find("已修复"), Text::npos) << sim::GbkToUtf8(said);
+  EXPECT_EQ(Read(kHttpdConf), cut.repaired);
+  EXPECT_TRUE(UnfinishedRepair(cut.bundle).has_value());
+  EXPECT_TRUE(sim::LeftoverReplacementCopies().empty());
 }
 
 // A cause without a repair of its own: its next step in the menu opens the
