@@ -290,7 +290,11 @@ UndoOutcome RollBackUnfinished(const Bundle& bundle, const RepairProgress& progr
   if (!entry) return {false, false, "没有中断的修复。"};
   ServiceController services;
   UndoOutcome outcome = RestoreEntry(services, *entry, RestoreMode::RollBack, progress);
-  if (outcome.done) JournalWriter(bundle.root, entry->id).End(JournalEnd::RolledBack);
+  if (outcome.done) {
+    JournalWriter(bundle.root, entry->id).End(JournalEnd::RolledBack);
+  } else {
+    outcome.message = ConcatText(outcome.message, "\r\n上次的修复仍记为没有做完：解决上面的问题后，可以再把它做完或还原。");
+  }
   return outcome;
 }
 

@@ -268,10 +268,11 @@ TEST_F(WindowRepairs, ARepairCutOffHalfwayIsOfferedToFinishOrRollBackWhenTheWind
   }
 }
 
-// Finishing it while its file is read-only: the box says which file could
-// not be put back, the file stays as it is and the repair stays unfinished,
-// to be finished or rolled back later.
-TEST_F(WindowRepairs, FinishingACutOffRepairWhoseFileIsReadOnlyChangesNothingAndSaysWhy) {
+// Finishing it while its file is read-only: finishing first puts the file
+// back, which fails; the box says which file and that the repair stays
+// unfinished, the file keeps every byte and the journal its open entry, to
+// be finished or rolled back later.
+TEST_F(WindowRepairs, FinishingACutOffRepairWhoseFileIsReadOnlyKeepsTheFileAndSaysWhy) {
   const CutOffRepair cut = StageCutOffRepair();
   sim::SetReadOnly(kHttpdConf, true);
   sim::QueueMessageAnswer(kAnswerOk);
@@ -280,6 +281,7 @@ TEST_F(WindowRepairs, FinishingACutOffRepairWhoseFileIsReadOnlyChangesNothingAnd
   ASSERT_EQ(sim::MessagesShown().size(), 2u);
   const Text said = LastMessage().message;
   EXPECT_NE(said.find(ConcatText(kHttpdConf, " 还原不了（错误 5")), Text::npos) << sim::GbkToUtf8(said);
+  EXPECT_NE(said.find("上次的修复仍记为没有做完"), Text::npos) << sim::GbkToUtf8(said);
   EXPECT_EQ(said.find("已修复"), Text::npos) << sim::GbkToUtf8(said);
   EXPECT_EQ(Read(kHttpdConf), cut.repaired);
   EXPECT_TRUE(UnfinishedRepair(cut.bundle).has_value());
